@@ -1,0 +1,141 @@
+#include "core/PresetManager.h"
+
+#include "core/ParamTable.h"
+
+namespace brulator
+{
+
+namespace
+{
+    struct PresetText
+    {
+        const char* category;
+        const char* name;
+        const char* description;
+        std::vector<std::pair<const char*, float>> values;
+    };
+
+    std::vector<PresetManager::FactoryPreset> buildFactoryPresets()
+    {
+        const std::vector<PresetText> texts {
+        { "Start here", "Off", "He is fine. He is completely fine.",
+          { { "brule", 0 }, { "mix", 100 } } },
+        { "Start here", "Light Toast", "A warm glow.. nothing to worry about yet.",
+          { { "brule", 25 }, { "freq", 2000 }, { "lowcutFreq", 200 }, { "mix", 100 } } },
+        { "Start here", "Medium Rare", "Still smug, but starting to sweat.",
+          { { "brule", 45 }, { "freq", 1200 }, { "snap", 70 } } },
+        { "Start here", "Well Done", "The sunglasses have come off.",
+          { { "brule", 70 }, { "freq", 800 }, { "lowcutFreq", 300 } } },
+        { "Start here", "Burnt to a Crisp", "Golden. Rotating. Beyond negotiation.",
+          { { "brule", 95 }, { "freq", 600 }, { "lowcutFreq", 400 }, { "snap", 85 } } },
+        { "Motion", "Sweeping Fire", "The heat moves. He cannot.",
+          { { "brule", 60 }, { "lfoFreqOn", 1 }, { "lfoFreqDepth", 70 }, { "lfoRate", 6 }, { "lfoDiv", 0 } } },
+        { "Motion", "Wobble Brule", "Someone is shaking the spit.",
+          { { "brule", 55 }, { "lfoFreqOn", 1 }, { "lfoFreqDepth", 85 }, { "lfoRate", 7 }, { "lfoDiv", 1 } } },
+        { "Motion", "Ping Pong Burn", "He is being passed between two fires.",
+          { { "brule", 50 }, { "lfoPanOn", 1 }, { "lfoPanDepth", 100 }, { "lfoRate", 6 }, { "lfoDiv", 0 } } },
+        { "Motion", "Chop Shop", "The flame has a rhythm section.",
+          { { "brule", 65 }, { "lfoVolOn", 1 }, { "lfoVolDepth", 90 }, { "lfoRate", 7 }, { "lfoShape", 4 } } },
+        { "Bass", "Bass Cooker", "Low, slow, and entirely unfair.",
+          { { "brule", 80 }, { "freq", 250 }, { "lowcutFreq", 0 }, { "snap", 90 }, { "bassMono", 120 } } },
+        { "Pitch and width", "Octave Under", "Something larger is standing behind him.",
+          { { "brule", 55 }, { "freq", 700 }, { "pitch", -12 }, { "pitchBlend", 55 }, { "pitchMode", 1 }, { "lowcutFreq", 0 }, { "bassMono", 140 }, { "snap", 75 } } },
+        { "Damage", "Broken Machine", "The tape is going, and so is he.",
+          { { "brule", 68 }, { "freq", 1400 }, { "pitch", -5 }, { "pitchBlend", 100 }, { "pitchMode", 2 }, { "lowcutFreq", 180 }, { "snap", 60 } } },
+        { "Pitch and width", "Wide Load", "Twice the bird, same coop.",
+          { { "brule", 42 }, { "freq", 2400 }, { "width", 165 }, { "bassMono", 130 }, { "snap", 55 } } },
+        { "Drums", "Kick Weight", "Bottom end with somewhere to stand.",
+          { { "brule", 38 }, { "freq", 90 }, { "resonance", 2.2 }, { "snap", 82 }, { "mix", 85 }, { "lowcutFreq", 0 }, { "bassMono", 160 }, { "width", 90 } } },
+        { "Drums", "Snare Crack", "Puts the crack back on top of the body.",
+          { { "brule", 62 }, { "freq", 2200 }, { "resonance", 5.5 }, { "snap", 90 }, { "mix", 70 }, { "lowcutFreq", 140 } } },
+        { "Drums", "Bus Glue", "Barely there, and the whole mix leans on it.",
+          { { "brule", 18 }, { "freq", 1200 }, { "resonance", 1.2 }, { "snap", 30 }, { "mix", 45 }, { "lowcutFreq", 0 }, { "width", 108 }, { "bassMono", 110 } } },
+        { "Voice and strings", "Vocal Grit", "Roughs the front of a vocal without eating the words.",
+          { { "brule", 44 }, { "freq", 1800 }, { "resonance", 3 }, { "snap", 40 }, { "mix", 55 }, { "lowcutFreq", 160 } } },
+        { "Bass", "Bass Teeth", "Keeps the low end, adds something to bite with.",
+          { { "brule", 66 }, { "freq", 1400 }, { "resonance", 4.5 }, { "snap", 50 }, { "mix", 60 }, { "lowcutFreq", 0 }, { "bassMono", 200 }, { "width", 100 } } },
+        { "Voice and strings", "Guitar Fur", "Amp-adjacent. Not an amp.",
+          { { "brule", 58 }, { "freq", 900 }, { "resonance", 2.6 }, { "snap", 45 }, { "lowcutFreq", 120 }, { "width", 118 } } },
+        { "Bass", "Sub Beneath", "An octave under, felt rather than heard.",
+          { { "brule", 30 }, { "freq", 700 }, { "pitch", -12 }, { "pitchBlend", 40 }, { "pitchMode", 1 }, { "bassMono", 180 }, { "snap", 65 }, { "mix", 80 } } },
+        { "Pitch and width", "Fifth Stack", "Two notes for the price of one finger.",
+          { { "brule", 52 }, { "freq", 1600 }, { "pitch", 7 }, { "pitchBlend", 65 }, { "pitchMode", 0 }, { "lowcutFreq", 100 }, { "snap", 55 } } },
+        { "Pitch and width", "Detune Smear", "A semitone off, on purpose.",
+          { { "brule", 46 }, { "freq", 2000 }, { "pitch", -1 }, { "pitchBlend", 50 }, { "pitchMode", 2 }, { "width", 145 }, { "mix", 75 } } },
+        { "Pitch and width", "Chipmunk Fryer", "Nobody asked for this. It is here anyway.",
+          { { "brule", 78 }, { "freq", 3000 }, { "resonance", 7 }, { "pitch", 12 }, { "pitchBlend", 100 }, { "pitchMode", 3 }, { "lowcutFreq", 200 }, { "snap", 70 } } },
+        { "Pitch and width", "Narrow Focus", "Pulled to the middle so it stops fighting the mix.",
+          { { "brule", 40 }, { "freq", 1100 }, { "width", 55 }, { "bassMono", 220 }, { "snap", 60 }, { "mix", 90 } } },
+        { "Damage", "Machine Room", "Something in the building is not working properly.",
+          { { "brule", 74 }, { "freq", 620 }, { "resonance", 8 }, { "pitch", -3 }, { "pitchBlend", 80 }, { "pitchMode", 3 }, { "lfoFreqOn", 1 }, { "lfoFreqDepth", 45 }, { "lfoRate", 4 }, { "lowcutFreq", 150 }, { "width", 130 } } },
+        };
+
+        std::vector<PresetManager::FactoryPreset> presets;
+        presets.reserve (texts.size());
+
+        for (const auto& text : texts)
+        {
+            PresetManager::FactoryPreset preset { text.category, text.name, text.description, {} };
+
+            for (const auto& [id, value] : text.values)
+            {
+                const auto row = params::findRow (id);
+                jassert (row >= 0);
+                preset.values.emplace_back (row, value);
+            }
+
+            presets.push_back (std::move (preset));
+        }
+
+        return presets;
+    }
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
+
+const std::vector<PresetManager::FactoryPreset>& PresetManager::getFactoryPresets()
+{
+    static const std::vector<FactoryPreset> presets = buildFactoryPresets();
+    return presets;
+}
+
+void PresetManager::loadFactoryPreset (int index)
+{
+    const auto& presets = getFactoryPresets();
+
+    if ((unsigned) index >= (unsigned) presets.size())
+        return;
+
+    for (int row = 0; row < params::numParams; ++row)
+        setToDefault (row);
+
+    const auto& preset = presets[(size_t) index];
+
+    for (const auto& [row, value] : preset.values)
+        setPlainValue (row, value);
+
+    currentIndex = index;
+    currentName = preset.name;
+    dirty = false;
+    notifyChanged();
+}
+
+void PresetManager::setPlainValue (int row, float plainValue)
+{
+    if (auto* parameter = apvts.getParameter (params::paramTable[(size_t) row].id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void PresetManager::setToDefault (int row)
+{
+    if (auto* parameter = apvts.getParameter (params::paramTable[(size_t) row].id))
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+void PresetManager::notifyChanged()
+{
+    if (onPresetChanged)
+        onPresetChanged();
+}
+
+} // namespace brulator

@@ -1,0 +1,240 @@
+// Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting, as a host would, and
+// checks what a host sees of them.
+
+#include "core/ParamTable.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <memory>
+
+using brulator::params::paramTable;
+
+namespace
+{
+    juce::File vst3Bundle()
+    {
+        // <bundle>.vst3/Contents/<arch>/<name>.so
+        return juce::File (BRULATOR_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
+                                                            const juce::String& identifier)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, identifier);
+
+        if (types.isEmpty())
+            return {};
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    /** Temporary HOME whose ~/.lv2 holds the built bundle: JUCE's LV2 host searches only there. */
+    struct Lv2Home
+    {
+        Lv2Home()
+        {
+            previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+            home = juce::File::createTempFile ("brulator-lv2-home");
+            home.createDirectory();
+            auto lv2 = home.getChildFile (".lv2");
+            lv2.createDirectory();
+            const juce::File bundle (BRULATOR_LV2_BUNDLE);
+            bundle.createSymbolicLink (lv2.getChildFile (bundle.getFileName()), true);
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~Lv2Home()
+        {
+            setenv ("HOME", previousHome.toRawUTF8(), 1);
+            home.deleteRecursively (false);
+        }
+
+        juce::String previousHome;
+        juce::File home;
+    };
+
+    void checkCommonHostView (juce::AudioPluginInstance& plugin)
+    {
+        EXPECT_EQ (plugin.getName(), "The Brulator");
+        EXPECT_FALSE (plugin.acceptsMidi());
+        EXPECT_FALSE (plugin.producesMidi());
+        EXPECT_EQ (plugin.getTailLengthSeconds(), 0.0);
+
+        // Renders a block without complaint, and reports its latency.
+        plugin.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_GE (plugin.getLatencySamples(), 0);
+        plugin.releaseResources();
+    }
+
+    using HostedId = std::function<juce::String (int row)>;
+
+    /** The hosted parameter for each table row, found by the ID the format publishes it under. */
+    const juce::HostedAudioProcessorParameter* findHosted (juce::AudioPluginInstance& plugin,
+                                                           const juce::String& hostedId)
+    {
+        for (auto* p : plugin.getParameters())
+            if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (p))
+                if (hosted->getParameterID() == hostedId)
+                    return hosted;
+
+        return nullptr;
+    }
+
+    void checkParameters (juce::AudioPluginInstance& plugin, int expectedExtra, const HostedId& hostedIdOf,
+                          bool inRowOrder, bool reportsAutomation, bool skewedRanges)
+    {
+        const auto& all = plugin.getParameters();
+        ASSERT_EQ (all.size(), brulator::params::numParams + expectedExtra);
+
+        for (int row = 0; row < brulator::params::numParams; ++row)
+        {
+            const auto& spec = paramTable[(size_t) row];
+            auto* p = findHosted (plugin, hostedIdOf (row));
+            ASSERT_NE (p, nullptr) << spec.id << " as " << hostedIdOf (row);
+
+            if (inRowOrder)
+                EXPECT_EQ (p->getParameterIndex(), row) << spec.id;
+
+            EXPECT_EQ (p->getName (100), juce::String (spec.name)) << spec.id;
+
+            if (reportsAutomation)
+                EXPECT_EQ (p->isAutomatable(), brulator::params::isAutomatable (row)) << spec.id;
+
+            // Defaults, normalised as the format does: VST3 carries the skew, LV2 plain ranges.
+            juce::NormalisableRange<float> range;
+            switch (spec.kind)
+            {
+                case brulator::params::ParamKind::Float:
+                    range = { spec.min, spec.max, 0.0f, skewedRanges ? spec.skew : 1.0f };
+                    break;
+                case brulator::params::ParamKind::Int:
+                    range = { spec.min, spec.max, 1.0f };
+                    break;
+                case brulator::params::ParamKind::Bool:
+                    range = { 0.0f, 1.0f, 1.0f };
+                    break;
+                case brulator::params::ParamKind::Choice:
+                    range = { 0.0f, (float) (brulator::params::getChoices (spec.choices).size() - 1), 1.0f };
+                    break;
+            }
+
+            EXPECT_NEAR (p->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1.0e-4f) << spec.id;
+            EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-4f) << spec.id;
+
+            // The value texts a host shows are the framework's defaults.
+            if (spec.kind == brulator::params::ParamKind::Choice)
+                EXPECT_EQ (p->getText (0.0f, 100), brulator::params::getChoices (spec.choices)[0]) << spec.id;
+        }
+    }
+
+    void checkPrograms (juce::AudioPluginInstance& plugin)
+    {
+        static const juce::StringArray expected { "Off", "Light Toast", "Medium Rare", "Well Done",
+            "Burnt to a Crisp", "Sweeping Fire", "Wobble Brule", "Ping Pong Burn", "Chop Shop",
+            "Bass Cooker", "Octave Under", "Broken Machine", "Wide Load", "Kick Weight", "Snare Crack",
+            "Bus Glue", "Vocal Grit", "Bass Teeth", "Guitar Fur", "Sub Beneath", "Fifth Stack",
+            "Detune Smear", "Chipmunk Fryer", "Narrow Focus", "Machine Room" };
+
+        ASSERT_EQ (plugin.getNumPrograms(), expected.size());
+        juce::StringArray names;
+
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            names.add (plugin.getProgramName (i));
+
+        // LV2 hosts list presets in an order of their own; the set is what matters there.
+        names.sort (false);
+        auto sortedExpected = expected;
+        sortedExpected.sort (false);
+        EXPECT_EQ (names, sortedExpected);
+    }
+} // namespace
+
+TEST (Hosting, Vst3AsAHostSeesIt)
+{
+    juce::VST3PluginFormat format;
+    auto bundle = vst3Bundle();
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+    auto plugin = instantiate (format, bundle.getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+
+    checkCommonHostView (*plugin);
+
+    // JUCE's VST3 wrapper publishes each parameter under a hash of its ID, and adds its own
+    // bypass and program parameters after ours.
+    checkParameters (*plugin, 2, [] (int row)
+    {
+        return juce::String ((juce::uint32) juce::String (paramTable[(size_t) row].id).hashCode() & 0x7fffffffu);
+    }, true, true, true);
+
+    checkPrograms (*plugin);
+    EXPECT_EQ (plugin->getProgramName (24), "Machine Room");
+
+    juce::PluginDescription description;
+    plugin->fillInPluginDescription (description);
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.manufacturerName, "Kelvarn");
+    EXPECT_EQ (description.version, "1.5.4");
+
+    using Set = juce::AudioChannelSet;
+    auto layoutOf = [] (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    };
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
+}
+
+TEST (Hosting, Lv2AsAHostSeesIt)
+{
+    Lv2Home home;
+    juce::LV2PluginFormat format;
+
+    auto plugin = instantiate (format, BRULATOR_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+
+    checkCommonHostView (*plugin);
+
+    // Parameters are published under "<plug-in URI>:<ID>"; the host sorts them and adds the
+    // "enabled" port as its bypass.
+    checkParameters (*plugin, 1, [] (int row)
+    {
+        return juce::String ("des:" BRULATOR_LV2_URI ":") + paramTable[(size_t) row].id;
+    }, false, false, false);
+
+    checkPrograms (*plugin);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+int main (int argc, char** argv)
+{
+    // The plug-ins under test write nothing into the real home folder and reach no network.
+    const auto home = juce::File::createTempFile ("brulator-host-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("BRULATOR_UPDATE_HOST", "", 1);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    testing::InitGoogleTest (&argc, argv);
+    const auto result = RUN_ALL_TESTS();
+    home.deleteRecursively();
+    return result;
+}
