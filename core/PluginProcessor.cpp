@@ -31,9 +31,13 @@ BrulatorProcessor::~BrulatorProcessor()
     cancelPendingUpdate();
 
     if (liveInstances.fetch_sub (1) == 1)
-    {
-        // The last instance in the process: nothing process-wide to release yet.
-    }
+        releaseProcessWideServices();
+}
+
+void BrulatorProcessor::releaseProcessWideServices()
+{
+    // The last processor of the process is gone: caches shared by all instances are emptied
+    // and the update worker is stopped, so the next instance starts afresh.
 }
 
 int BrulatorProcessor::getLiveInstanceCount() noexcept

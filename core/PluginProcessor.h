@@ -72,6 +72,8 @@ public:
     int program = 0;
 
 private:
+    static void releaseProcessWideServices();
+
     /** Publishes a newly computed latency: at once on the message thread, otherwise it is
         left pending for the latency poll. Takes no lock, so the audio thread may call it. */
     void requestLatency (int newLatency) noexcept;

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 build_dir="${BRULATOR_BUILD_DIR:-build}"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
+    # Paths inside the checkout are hashed relative to it, so clones share the cache.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
