@@ -132,6 +132,14 @@ namespace
             EXPECT_NEAR (p->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1.0e-4f) << spec.id;
             EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-4f) << spec.id;
 
+            // The range ends, read back through the value texts the host shows.
+            if (spec.kind == brulator::params::ParamKind::Float)
+            {
+                const auto tolerance = 1.0e-3f * (spec.max - spec.min);
+                EXPECT_NEAR (p->getText (0.0f, 100).getFloatValue(), spec.min, tolerance) << spec.id;
+                EXPECT_NEAR (p->getText (1.0f, 100).getFloatValue(), spec.max, tolerance) << spec.id;
+            }
+
             // The value texts a host shows are the framework's defaults.
             if (spec.kind == brulator::params::ParamKind::Choice)
                 EXPECT_EQ (p->getText (0.0f, 100), brulator::params::getChoices (spec.choices)[0]) << spec.id;
