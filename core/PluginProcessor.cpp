@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "core/UpdateCheck.h"
+
 namespace brulator
 {
 
@@ -22,6 +24,8 @@ BrulatorProcessor::BrulatorProcessor()
 
     parameterManager.setUp (apvts);
 
+    UpdateCheck::getInstance().start();
+
     latencyPoll.startTimer (30);
 }
 
@@ -38,6 +42,7 @@ void BrulatorProcessor::releaseProcessWideServices()
 {
     // The last processor of the process is gone: caches shared by all instances are emptied
     // and the update worker is stopped, so the next instance starts afresh.
+    UpdateCheck::getInstance().stop();
 }
 
 int BrulatorProcessor::getLiveInstanceCount() noexcept

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brulator
+{
+
+/** The process-wide check for a newer release on the maker's server.
+
+    The first processor of a process starts one worker that fetches the feed once; the last
+    processor stops it. A newer version is stored under `lock` and `onUpdate` is posted to the
+    message thread, where the editor shows its notice.
+*/
+class UpdateCheck
+{
+public:
+    /** Runs one check on its own thread. Stopping it cancels the request in flight, so a
+        server that never answers cannot hold up the last processor's destruction. */
+    class Worker : public juce::Thread,
+                   private juce::Thread::Listener
+    {
+    public:
+        explicit Worker (UpdateCheck& checker);
+        ~Worker() override;
+
+        void run() override;
+
+        UpdateCheck& owner;
+
+    private:
+        void exitSignalSent() override;
+        std::optional<juce::MemoryBlock> fetch (const juce::URL& address);
+
+        juce::CriticalSection requestLock;
+        juce::WebInputStream* request = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (Worker)
+    };
+
+    /** What a feed announces when it is newer than this build. */
+    struct Release
+    {
+        juce::String version;
+        juce::String page;
+    };
+
+    static UpdateCheck& getInstance();
+
+    UpdateCheck() = default;
+    ~UpdateCheck();
+
+    /** Starts a worker unless one was started for the current run of processors. */
+    void start();
+
+    /** Stops and deletes the worker; the next start begins a new check. */
+    void stop();
+
+    /** The host name (with an optional port) that the check asks: BRULATOR_UPDATE_HOST when it
+        is set, otherwise the maker's server. Empty when the check is disabled or the setting
+        is not a plain host name. */
+    static juce::String configuredHost();
+
+    /** True when `feedVersion` is a later dotted version than `builtIn`. */
+    static bool isNewerVersion (const juce::String& feedVersion,
+                                const juce::String& builtIn = BRULATOR_VERSION_STRING);
+
+    /** Reads a fetched feed; gives the release when it announces a version newer than this
+        build. A "page" that is not a plain https address is replaced by `defaultPage`. */
+    static std::optional<Release> parseFeed (const juce::MemoryBlock& body,
+                                             const juce::String& defaultPage);
+
+    /** Larger responses are not feeds and are dropped unread. */
+    static constexpr size_t maxFeedBytes = 4096;
+
+    /** Deeper JSON is refused before parsing; the feed itself is one flat object. */
+    static constexpr int maxFeedDepth = 16;
+
+    std::function<void()> onUpdate;
+    std::unique_ptr<Worker> worker;
+    juce::CriticalSection lock;
+    bool updateAvailable = false;
+    juce::String latestVersion;
+    juce::String pageUrl;
+    bool started = false;
+
+private:
+    void publish (const Release& release);
+
+    JUCE_DECLARE_NON_COPYABLE (UpdateCheck)
+};
+
+} // namespace brulator
