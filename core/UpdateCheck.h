@@ -50,7 +50,6 @@ public:
 
     static UpdateCheck& getInstance();
 
-    UpdateCheck() = default;
     ~UpdateCheck();
 
     /** Starts a worker unless one was started for the current run of processors. */
@@ -88,6 +87,8 @@ public:
     bool started = false;
 
 private:
+    UpdateCheck() = default;
+
     void publish (const Release& release);
 
     JUCE_DECLARE_NON_COPYABLE (UpdateCheck)
