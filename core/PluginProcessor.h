@@ -1,12 +1,20 @@
 #pragma once
 
 #include "core/ParameterManager.h"
+#include "core/ParameterSnapshot.h"
 #include "core/PresetManager.h"
 #include "core/VisualState.h"
+#include "dsp/BoostFilter.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/Saturation.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
 
 namespace brulator
 {
@@ -29,6 +37,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    /** Passes the input through the dry path's delay, so that bypassing keeps the audio where
+        the reported latency puts it. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -61,17 +74,101 @@ public:
     PresetManager presetManager;
     VisualState visualState;
 
+    dsp::BoostFilter boostFilter;
+    dsp::Saturation saturation;
+    dsp::DcBlocker dcBlocker;
+    float effectiveBrule = 0.0f;
+
+    // 2x, 4x and 8x, rebuilt by every prepareToPlay; a quality change only switches between them.
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    int qualityIndex = 1;
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> dryDelay { 512 };
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> sideBuffer;
+
+    // The component that Mid or Side placement keeps aside waits here for as long as the
+    // processed component spends in the oversampler, so that the rebuilt pair lines up.
+    juce::dsp::DelayLine<float> sideDelay { 512 };
+    int sidePlacement = 0;
+
+    dsp::LinearRamp frequencySmoother { 1000.0f };
+    dsp::LinearRamp focusSmoother { 4.0f };
+    dsp::LinearRamp mixSmoother { 1.0f };
+    dsp::LinearRamp outputSmoother { 1.0f };
+    double lastPpq = -1.0;
+
     std::atomic<int> pendingLatency { 0 };
     std::atomic<int> reportedLatency { -1 };
 
     double currentSampleRate = 44100.0;
     int maxBlockSize = 512;
+    int preparedChannels = 0;
 
     float editorScale = 0.0f;
     bool simpleMode = false;
     int program = 0;
 
 private:
+    /** What the stages of one block share: its audio (channels 0..C−1), the parameter
+        snapshot, the host position, and the values the visual state reports at its end. */
+    struct Block
+    {
+        Block (juce::AudioBuffer<float>& audioToUse, int hostChannels, const ParameterManager& manager,
+               juce::AudioPlayHead* playHead) noexcept;
+
+        juce::AudioBuffer<float>& audio;
+        const int numChannels;
+        const int numSamples;
+        const int bufferChannels;
+        const ParameterSnapshot parameters;
+        const juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+
+        float lfoStart = 0.0f;
+        float lfoEnd = 0.0f;
+        float lfoEndPhase = 0.0f;
+        int latency = 0;
+        float inputRms = 0.0f;
+        float outputRms = 0.0f;
+        float boostFrequencyHz = 1000.0f;
+        float boostGainDb = 0.0f;
+        float snapReductionDb = 0.0f;
+        float lfoPan = 0.0f;
+        float autoGainDb = 0.0f;
+        float correlation = 1.0f;
+        bool correlationValid = false;
+    };
+
+    /** Channels 0..C−1 that a block works on: no more than the host's buses or than were
+        prepared. Surplus channels are cleared, and non-finite samples become 0 so that no
+        filter keeps them. Returns C, or 0 when there is nothing to process. */
+    int sanitise (juce::AudioBuffer<float>& buffer) const noexcept;
+
+    void processPiece (juce::AudioBuffer<float>& piece, int bufferChannels) noexcept;
+
+    void setSmootherTargets (const Block& block) noexcept;
+    void trackTransport (const Block& block) noexcept;
+    void computeEffectiveBrule (const Block& block) noexcept;
+    void selectQuality (Block& block) noexcept;
+    void copyDry (const Block& block) noexcept;
+    void delayDry (const Block& block) noexcept;
+    void encodeDrivePlacement (const Block& block) noexcept;
+    void applyBoost (Block& block) noexcept;
+    void applySaturation (const Block& block) noexcept;
+    void decodeDrivePlacement (const Block& block) noexcept;
+    static void applyLfoVolume (const Block& block) noexcept;
+    static void applyLfoPan (Block& block) noexcept;
+    void mixWithDry (const Block& block) noexcept;
+    void applyDelta (const Block& block) noexcept;
+    static void safetyClip (const Block& block) noexcept;
+    static float rmsOf (const Block& block) noexcept;
+    void writeVisualState (const Block& block) noexcept;
+
+    /** Mid (1) or Side (2) when the block is a stereo pair, otherwise 0 (the whole signal). */
+    static int drivePlacementOf (const Block& block) noexcept;
+    float oversamplerLatency (int quality) const noexcept;
+    float dryDelayLength() const noexcept;
+
     static void releaseProcessWideServices();
 
     /** Publishes a newly computed latency: at once on the message thread, otherwise it is

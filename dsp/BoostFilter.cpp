@@ -1,0 +1,83 @@
+#include "dsp/BoostFilter.h"
+
+#include "dsp/LinearRamp.h"
+
+namespace brulator::dsp
+{
+
+void BoostFilter::prepare (double newSampleRate, int numChannels)
+{
+    sampleRate = newSampleRate;
+    filters.resize ((size_t) juce::jmax (0, numChannels));
+
+    // Second order from the start: a filter whose order changes later reallocates its state.
+    for (auto& filter : filters)
+        filter.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+
+    reset();
+}
+
+void BoostFilter::reset() noexcept
+{
+    for (auto& filter : filters)
+        filter.reset();
+}
+
+void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) noexcept
+{
+    const auto upperLimit = (float) (0.45 * sampleRate);
+    const auto f = juce::jlimit (20.0f, juce::jmax (20.0f, upperLimit), frequencyHz);
+
+    const auto linearGain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
+    const auto A = std::sqrt (juce::jmax (1.0e-15f, linearGain));
+
+    const auto omega = juce::MathConstants<float>::twoPi * juce::jmax (2.0f, f) / (float) sampleRate;
+    const auto alpha = std::sin (omega) / (2.0f * juce::jmax (q, 0.05f));
+    const auto cosOmega = std::cos (omega);
+
+    // Divided by a0 here rather than multiplied by its inverse, so that at 0 dB, where the b and
+    // a terms are equal, the band is exactly pass-through.
+    const auto a0 = 1.0f + alpha / A;
+    const std::array<float, 6> values { (1.0f + alpha * A) / a0, -2.0f * cosOmega / a0, (1.0f - alpha * A) / a0,
+                                        1.0f, -2.0f * cosOmega / a0, (1.0f - alpha / A) / a0 };
+
+    for (auto& filter : filters)
+        *filter.coefficients = values;
+}
+
+void BoostFilter::process (const juce::dsp::AudioBlock<float>& block, float startHz, float endHz,
+                           float q, float gainDb) noexcept
+{
+    const auto numSamples = block.getNumSamples();
+
+    if (numSamples == 0)
+        return;
+
+    if (approximatelyEqual (startHz, endHz))
+    {
+        applyCoefficients (startHz, q, gainDb);
+        filterRange (block, 0, numSamples);
+        return;
+    }
+
+    for (size_t start = 0; start < numSamples; start += segmentLength)
+    {
+        const auto length = juce::jmin ((size_t) segmentLength, numSamples - start);
+        const auto position = ((float) start + (float) length * 0.5f) / (float) numSamples;
+        applyCoefficients (startHz + position * (endHz - startHz), q, gainDb);
+        filterRange (block, start, length);
+    }
+}
+
+void BoostFilter::filterRange (const juce::dsp::AudioBlock<float>& block, size_t start, size_t length) noexcept
+{
+    const auto channels = juce::jmin (block.getNumChannels(), filters.size());
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto segment = block.getSingleChannelBlock (ch).getSubBlock (start, length);
+        filters[ch].process (juce::dsp::ProcessContextReplacing<float> (segment));
+    }
+}
+
+} // namespace brulator::dsp

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+namespace brulator::dsp
+{
+
+/** The resonant peaking band that the brule macro lifts, one filter per channel. */
+class BoostFilter
+{
+public:
+    /** Sizes the filters for the channel count and clears them; allocates. */
+    void prepare (double newSampleRate, int numChannels);
+
+    /** Clears every filter's memory. */
+    void reset() noexcept;
+
+    /** One peaking coefficient set for every channel, written into the filters' own storage. */
+    void applyCoefficients (float frequencyHz, float q, float gainDb) noexcept;
+
+    /** Filters the block in place while the centre frequency moves linearly from `startHz` to
+        `endHz`: coefficients are refreshed every 32 samples at the segment's midpoint, or once
+        when the frequency stands still. */
+    void process (const juce::dsp::AudioBlock<float>& block, float startHz, float endHz,
+                  float q, float gainDb) noexcept;
+
+    static constexpr int segmentLength = 32;
+
+private:
+    void filterRange (const juce::dsp::AudioBlock<float>& block, size_t start, size_t length) noexcept;
+
+    std::vector<juce::dsp::IIR::Filter<float>> filters;
+    double sampleRate = 44100.0;
+};
+
+} // namespace brulator::dsp

@@ -1,0 +1,40 @@
+#include "dsp/DcBlocker.h"
+
+#include <juce_core/juce_core.h>
+
+namespace brulator::dsp
+{
+
+void DcBlocker::prepare (double sampleRate, int numChannels)
+{
+    coefficient = (float) (1.0 - 10.0 * juce::MathConstants<double>::pi / juce::jmax (1.0, 8.0 * sampleRate));
+    states.assign ((size_t) juce::jmax (0, numChannels), State {});
+}
+
+void DcBlocker::reset() noexcept
+{
+    for (auto& state : states)
+        state = {};
+}
+
+void DcBlocker::process (int channel, float* samples, int numSamples) noexcept
+{
+    if ((size_t) channel >= states.size())
+        return;
+
+    auto [x1, y1] = states[(size_t) channel];
+    const auto r = coefficient;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = samples[i];
+        const auto y = (x - x1) + r * y1;
+        x1 = x;
+        y1 = y;
+        samples[i] = y;
+    }
+
+    states[(size_t) channel] = { x1, y1 };
+}
+
+} // namespace brulator::dsp

@@ -1,0 +1,196 @@
+#include "dsp/Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace brulator::dsp
+{
+
+namespace
+{
+    // Float versions of exp, tanh and sin for the oversampled loop, written as plain arithmetic
+    // (no calls, no branches) so that the compiler can run several samples at once. Accurate to
+    // about 1e-7 over the ranges the curves use.
+
+    inline float exp2Integer (float n) noexcept
+    {
+        const auto bits = (juce::int32) ((juce::int32) n + 127) << 23;
+        float result;
+        std::memcpy (&result, &bits, sizeof (result));
+        return result;
+    }
+
+    inline float roundToWhole (float x) noexcept
+    {
+        constexpr auto shifter = 12582912.0f; // 1.5 × 2^23: the sum drops the fraction
+        return (x + shifter) - shifter;
+    }
+
+    // std::min and std::max compile to single min/max instructions; a nested conditional here
+    // keeps the loop from being vectorised.
+    inline float clampTo (float low, float high, float x) noexcept
+    {
+        return std::min (std::max (x, low), high);
+    }
+
+    inline float fastExp (float x) noexcept
+    {
+        x = clampTo (-87.0f, 88.0f, x);
+        const auto n = roundToWhole (x * 1.44269504088896341f);
+        auto r = x - n * 0.693359375f;
+        r = r + n * 2.12194440e-4f;
+
+        auto p = 1.9875691500e-4f;
+        p = p * r + 1.3981999507e-3f;
+        p = p * r + 8.3334519073e-3f;
+        p = p * r + 4.1665795894e-2f;
+        p = p * r + 1.6666665459e-1f;
+        p = p * r + 5.0000001201e-1f;
+
+        return (p * r * r + r + 1.0f) * exp2Integer (n);
+    }
+
+    inline float fastTanh (float x) noexcept
+    {
+        const auto z = x * x;
+        auto p = -5.70498872745e-3f;
+        p = p * z + 2.06390887954e-2f;
+        p = p * z - 5.37397155531e-2f;
+        p = p * z + 1.33314422036e-1f;
+        p = p * z - 3.33332819422e-1f;
+        const auto nearZero = x + x * z * p;
+
+        const auto a = std::min (std::abs (x), 10.0f);
+        const auto magnitude = 1.0f - 2.0f / (fastExp (2.0f * a) + 1.0f);
+        const auto farFromZero = x < 0.0f ? -magnitude : magnitude;
+
+        return std::abs (x) < 0.625f ? nearZero : farFromZero;
+    }
+
+    /** sin for |x| up to about 4.7 (one half-turn either way of ±π/2). */
+    inline float fastSin (float x) noexcept
+    {
+        const auto turns = roundToWhole (x * 0.318309886183790672f);
+        const auto r = (x - turns * 3.14159274101257324f) + turns * 8.74227766e-8f;
+        const auto r2 = r * r;
+
+        auto p = 2.50521083854e-8f;
+        p = p * r2 - 2.75573192240e-6f;
+        p = p * r2 + 1.98412698413e-4f;
+        p = p * r2 - 8.33333333333e-3f;
+        p = p * r2 + 1.66666666667e-1f;
+        const auto s = r - r * r2 * p;
+
+        return ((juce::int32) turns & 1) != 0 ? -s : s;
+    }
+
+    constexpr float bias = 0.12f;
+    const float biasOffset = fastTanh (bias); // the same approximation, so that silence stays exactly 0
+    constexpr float foldScale = 1.2f * juce::MathConstants<float>::pi;
+
+    // Each curve is compiled in only when its weight is above zero.
+    template <bool useBiasedTanh, bool useClipBlend, bool useSineFold>
+    void shape (float* samples, const float* gains, int numSamples, Saturation::Weights w) noexcept
+    {
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const auto x = samples[k] * gains[k];
+            auto y = 0.0f;
+
+            if constexpr (useBiasedTanh)
+                y += w.w1 * (fastTanh (x + bias) - biasOffset);
+
+            if constexpr (useClipBlend)
+            {
+                // Positive side tends to 1, negative side to −0.85.
+                const auto positive = x > 0.0f;
+                const auto rise = 1.0f - fastExp (positive ? -x : 0.7f * x);
+                const auto exponential = positive ? rise : -0.85f * rise;
+                y += w.w2 * (0.5f * clampTo (-1.0f, 1.0f, x) + 0.5f * exponential);
+            }
+
+            if constexpr (useSineFold)
+            {
+                const auto s = fastSin (foldScale * fastTanh (x / 2.4f));
+                y += w.w3 * (0.82f * s + 0.18f * std::abs (s));
+            }
+
+            samples[k] = y;
+        }
+    }
+
+    using ShapeFunction = void (*) (float*, const float*, int, Saturation::Weights) noexcept;
+
+    ShapeFunction shapeFor (const Saturation::Weights& w) noexcept
+    {
+        static constexpr ShapeFunction table[] {
+            shape<false, false, false>, shape<true, false, false>, shape<false, true, false>, shape<true, true, false>,
+            shape<false, false, true>, shape<true, false, true>, shape<false, true, true>, shape<true, true, true>
+        };
+
+        return table[(w.w1 > 0.0f ? 1 : 0) | (w.w2 > 0.0f ? 2 : 0) | (w.w3 > 0.0f ? 4 : 0)];
+    }
+} // namespace
+
+Saturation::Weights Saturation::weightsFor (float amount) noexcept
+{
+    const auto a = juce::jlimit (0.0f, 1.0f, amount);
+    constexpr auto quarter = juce::MathConstants<float>::halfPi;
+
+    const auto theta1 = a <= 0.35f ? 0.0f : a >= 0.45f ? quarter : (a - 0.35f) / 0.1f * quarter;
+    const auto theta2 = a <= 0.7f ? 0.0f : a >= 1.6f ? quarter : (a - 0.7f) / 0.9f * quarter;
+
+    return { std::cos (theta1) * std::cos (theta2), std::sin (theta1) * std::cos (theta2), std::sin (theta2) };
+}
+
+float Saturation::driveGainFor (float brule) noexcept
+{
+    auto driveDb = 30.0f * std::pow (juce::jlimit (0.0f, 1.0f, brule), 1.2f);
+
+    if (driveDb > 18.0f)
+        driveDb = 18.0f + 3.0f * std::tanh ((driveDb - 18.0f) / 3.0f);
+
+    return driveDb > -100.0f ? std::pow (10.0f, driveDb / 20.0f) : 0.0f;
+}
+
+void Saturation::prepare (double sampleRate, int maxOversampledBlock, float brule)
+{
+    const auto steps = (int) std::floor (0.02 * 8.0 * sampleRate);
+    driveAmountSmoother.reset (steps);
+    driveGainSmoother.reset (steps);
+    gains.assign ((size_t) juce::jmax (1, maxOversampledBlock), 1.0f);
+    reset (brule);
+}
+
+void Saturation::reset (float brule) noexcept
+{
+    driveAmountSmoother.setCurrentAndTargetValue (brule);
+    driveGainSmoother.setCurrentAndTargetValue (driveGainFor (brule));
+}
+
+void Saturation::process (const juce::dsp::AudioBlock<float>& oversampled, float brule, DcBlocker& dcBlocker) noexcept
+{
+    driveAmountSmoother.setTargetValue (brule);
+    driveGainSmoother.setTargetValue (driveGainFor (brule));
+
+    const auto weights = weightsFor (driveAmountSmoother.getCurrentValue());
+    const auto numSamples = (int) juce::jmin (oversampled.getNumSamples(), gains.size());
+
+    for (int k = 0; k < numSamples; ++k)
+        gains[(size_t) k] = driveGainSmoother.getNextValue();
+
+    // The blend ramp moves at the same rate; only its value at the next block's start is used.
+    driveAmountSmoother.skip (numSamples);
+
+    const auto shapeBlock = shapeFor (weights);
+
+    for (size_t ch = 0; ch < oversampled.getNumChannels(); ++ch)
+    {
+        auto* samples = oversampled.getChannelPointer (ch);
+        shapeBlock (samples, gains.data(), numSamples, weights);
+        dcBlocker.process ((int) ch, samples, numSamples);
+    }
+}
+
+} // namespace brulator::dsp

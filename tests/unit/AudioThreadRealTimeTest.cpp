@@ -1,0 +1,123 @@
+// The audio thread must never allocate or take a lock. This binary counts heap allocations and
+// mutex locks made by a thread while it is inside processBlock.
+
+#include "SignalTools.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <thread>
+
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+
+namespace
+{
+    thread_local bool watching = false;
+    std::atomic<int> allocations { 0 };
+    std::atomic<int> locks { 0 };
+
+    using LockFunction = int (*) (pthread_mutex_t*);
+    std::atomic<LockFunction> realLock { nullptr };
+
+    void noteAllocation() noexcept
+    {
+        if (watching)
+            allocations.fetch_add (1, std::memory_order_relaxed);
+    }
+} // namespace
+
+extern "C" void* malloc (size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (size_t count, size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* pointer, size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (pointer, size);
+}
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (watching)
+        locks.fetch_add (1, std::memory_order_relaxed);
+
+    auto lock = realLock.load();
+
+    if (lock == nullptr)
+    {
+        lock = (LockFunction) dlsym (RTLD_NEXT, "pthread_mutex_lock");
+        realLock.store (lock);
+    }
+
+    return lock (mutex);
+}
+
+using namespace brulator;
+using namespace brulator::test;
+
+TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
+{
+    BrulatorProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    // Every quality and placement, a quality switch that changes the latency, a block longer
+    // than prepared, short blocks and bypassed blocks, all on a thread of their own.
+    struct Step { float quality; float placement; int length; bool bypassed; };
+    const Step steps[] { { 1, 0, 512, false }, { 0, 0, 512, false }, { 2, 1, 512, false }, { 2, 2, 1300, false },
+                         { 0, 1, 17, false },  { 1, 2, 1, false },   { 1, 0, 512, true },  { 2, 0, 700, true },
+                         { 0, 0, 512, false } };
+
+    const auto noise = makeNoise (2, 1300, 0.9f);
+    juce::AudioBuffer<float> buffer (2, 1300);
+    juce::MidiBuffer midi;
+
+    std::thread audioThread ([&]
+    {
+        for (const auto& step : steps)
+        {
+            setParameters (processor, { { "oversample", step.quality }, { "drivePlace", step.placement },
+                                        { "brule", step.bypassed ? 10.0f : 95.0f }, { "freq", 200.0f + 40.0f * step.length },
+                                        { "mix", 70.0f }, { "delta", step.placement > 1 ? 1.0f : 0.0f } });
+
+            buffer.setSize (2, step.length, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, noise, ch, 0, step.length);
+
+            watching = true;
+
+            for (int repeat = 0; repeat < 3; ++repeat)
+            {
+                if (step.bypassed)
+                    processor.processBlockBypassed (buffer, midi);
+                else
+                    processor.processBlock (buffer, midi);
+            }
+
+            watching = false;
+        }
+    });
+
+    audioThread.join();
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (locks.load(), 0);
+
+    // The latency computed on that thread reaches the host from the message thread.
+    for (int i = 0; i < 40 && processor.getLatencySamples() != 4; ++i)
+        pumpMessages (10);
+
+    EXPECT_EQ (processor.getLatencySamples(), 4);
+}
