@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/UpdateCheck.h"
+#include "ui/AssetCache.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,6 +53,7 @@ void BrulatorProcessor::releaseProcessWideServices()
 {
     // The last processor of the process is gone: caches shared by all instances are emptied
     // and the update worker is stopped, so the next instance starts afresh.
+    ui::AssetCache::getInstance().clearCaches();
     UpdateCheck::getInstance().stop();
 }
 
