@@ -138,7 +138,9 @@ TEST (SpriteSheet, OpacityGatesOrFadesAndTheMaskTakesTheBrush)
             EXPECT_NEAR (p.getAlpha(), full.getPixelAt (x, y).getAlpha(), 1) << x << "," << y;
 
             if (p.getAlpha() == 255)
+            {
                 EXPECT_EQ (p.getARGB(), brush.getARGB()) << x << "," << y;
+            }
         }
 }
 
