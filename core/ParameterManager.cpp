@@ -7,6 +7,16 @@ namespace
 {
     constexpr int versionHint = 1;
 
+    // Frequencies are read back the way the readouts write them: "1.20 kHz" is 1200 Hz.
+    float frequencyFromText (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+        const auto number = trimmed.initialSectionContainingOnly ("+-0123456789.");
+        const auto unit = trimmed.substring (number.length()).trimStart();
+        const auto value = trimmed.getFloatValue();
+        return unit.startsWithIgnoreCase ("k") ? value * 1000.0f : value;
+    }
+
     std::unique_ptr<juce::RangedAudioParameter> makeParameter (int row)
     {
         const auto& spec = params::paramTable[(size_t) row];
@@ -17,13 +27,20 @@ namespace
         switch (spec.kind)
         {
             case params::ParamKind::Float:
+            {
+                const juce::String suffix (juce::CharPointer_UTF8 (spec.suffix));
+                auto attributes = juce::AudioParameterFloatAttributes()
+                                      .withLabel (suffix)
+                                      .withAutomatable (automatable);
+
+                if (suffix.containsIgnoreCase ("Hz"))
+                    attributes = attributes.withValueFromStringFunction (frequencyFromText);
+
                 return std::make_unique<juce::AudioParameterFloat> (
                     id, name,
                     juce::NormalisableRange<float> (spec.min, spec.max, 0.0f, spec.skew, false),
-                    spec.defaultValue,
-                    juce::AudioParameterFloatAttributes()
-                        .withLabel (juce::String (juce::CharPointer_UTF8 (spec.suffix)))
-                        .withAutomatable (automatable));
+                    spec.defaultValue, attributes);
+            }
 
             case params::ParamKind::Bool:
                 return std::make_unique<juce::AudioParameterBool> (

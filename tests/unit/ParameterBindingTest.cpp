@@ -1,0 +1,270 @@
+#include "TestEnvironment.h"
+#include "ui/ParameterBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace brulator;
+using namespace brulator::ui;
+
+namespace
+{
+    // What the host hears from the processor.
+    struct HostRecorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changes.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.push_back (index); }
+
+        std::vector<int> changes, begins, ends;
+    };
+
+    struct Fixture
+    {
+        Fixture()
+        {
+            processor.addListener (&host);
+            processor.apvts.copyState();
+            processor.undoManager.clearUndoHistory();
+        }
+
+        ~Fixture() { processor.removeListener (&host); }
+
+        int indexOf (int row)
+        {
+            return processor.apvts.getParameter (params::paramTable[(size_t) row].id)->getParameterIndex();
+        }
+
+        // The parameter state records changes into its tree on a timer; make it catch up.
+        juce::StringArray undoSteps()
+        {
+            processor.apvts.copyState();
+            return processor.undoManager.getUndoDescriptions();
+        }
+
+        BrulatorProcessor processor;
+        AnimationManager clock;
+        UIContext context { processor, processor.apvts, processor.parameterManager, clock };
+        HostRecorder host;
+    };
+
+    struct TestEditor : juce::AudioProcessorEditor
+    {
+        explicit TestEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (400, 300); }
+    };
+
+    struct MenuRequests
+    {
+        std::vector<const juce::AudioProcessorParameter*> asked;
+        std::vector<juce::Point<int>> shownAt;
+        bool hasMenu = true;
+    };
+
+    struct FakeHostContext : juce::AudioProcessorEditorHostContext
+    {
+        explicit FakeHostContext (MenuRequests& r) : requests (r) {}
+
+        struct Menu : juce::HostProvidedContextMenu
+        {
+            explicit Menu (MenuRequests& r) : requests (r) {}
+            juce::PopupMenu getEquivalentPopupMenu() const override { return {}; }
+            void showNativeMenu (juce::Point<int> pos) const override { requests.shownAt.push_back (pos); }
+            MenuRequests& requests;
+        };
+
+        std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter* p) const override
+        {
+            requests.asked.push_back (p);
+            return requests.hasMenu ? std::make_unique<Menu> (requests) : nullptr;
+        }
+
+        MenuRequests& requests;
+    };
+} // namespace
+
+TEST (ParameterBinding, FollowsTheParameterFromEverySource)
+{
+    Fixture f;
+    std::vector<float> seen;
+    ParameterBinding binding (f.context, params::rowResonance, [&] (float v) { seen.push_back (v); });
+
+    ASSERT_EQ (seen.size(), 1u) << "the current value arrives at once";
+    EXPECT_FLOAT_EQ (seen[0], 4.0f);
+    EXPECT_EQ (binding.getDisplayName(), "Focus");
+
+    auto* parameter = binding.getParameter();
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (8.0f));
+    ASSERT_EQ (seen.size(), 2u);
+    EXPECT_NEAR (seen[1], 8.0f, 1.0e-4f);
+}
+
+TEST (ParameterBinding, DragIsOneGestureAndOneUndoStepNamedAfterTheParameter)
+{
+    Fixture f;
+    ParameterBinding binding (f.context, params::rowResonance, [] (float) {});
+    const auto index = f.indexOf (params::rowResonance);
+
+    binding.beginUndoTransaction();
+    binding.beginGesture();
+    binding.setValueAsPartOfGesture (5.0f);
+    binding.setValueAsPartOfGesture (6.0f);
+    binding.setValueAsPartOfGesture (6.0f);   // no movement: the host hears nothing new
+    binding.endGesture();
+
+    EXPECT_EQ (f.host.begins, std::vector<int> { index });
+    EXPECT_EQ (f.host.ends, std::vector<int> { index });
+    EXPECT_EQ (f.host.changes, (std::vector<int> { index, index }));
+    EXPECT_EQ (f.undoSteps(), juce::StringArray ("Focus"));
+
+    f.processor.undoManager.undo();
+    f.processor.apvts.copyState();
+    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowResonance), 4.0f);
+}
+
+TEST (ParameterBinding, TwoDragsMakeTwoStepsAndAnUnnamedEditJoinsTheLast)
+{
+    Fixture f;
+    ParameterBinding focus (f.context, params::rowResonance, [] (float) {});
+    ParameterBinding pitch (f.context, params::rowPitch, [] (float) {});
+
+    const auto drag = [&] (ParameterBinding& b, float to) {
+        b.beginUndoTransaction();
+        b.beginGesture();
+        b.setValueAsPartOfGesture (to);
+        b.endGesture();
+        f.undoSteps();
+    };
+
+    drag (focus, 6.0f);
+    drag (pitch, -7.0f);
+    pitch.setValueAsCompleteGesture (-5.0f);   // an arrow key: no transaction of its own
+
+    EXPECT_EQ (f.undoSteps(), juce::StringArray ("Pitch", "Focus"));
+
+    f.processor.undoManager.undo();
+    f.processor.apvts.copyState();
+    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowPitch), 0.0f);
+    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowResonance), 6.0f);
+}
+
+TEST (ParameterBinding, OneShotEditsAreCompleteGesturesOnlyWhenTheValueChanges)
+{
+    Fixture f;
+    ParameterBinding binding (f.context, params::rowOutput, [] (float) {});
+    const auto index = f.indexOf (params::rowOutput);
+
+    binding.setValueAsCompleteGesture (0.0f);   // already the value
+    EXPECT_TRUE (f.host.begins.empty());
+    EXPECT_TRUE (f.host.changes.empty());
+
+    binding.setValueAsCompleteGesture (-6.0f);
+    binding.resetToDefault();
+
+    EXPECT_EQ (f.host.begins, (std::vector<int> { index, index }));
+    EXPECT_EQ (f.host.ends, (std::vector<int> { index, index }));
+    EXPECT_EQ (f.host.changes, (std::vector<int> { index, index }));
+    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowOutput), 0.0f);
+}
+
+TEST (ParameterBinding, ControlDestroyedMidDragClosesItsGesture)
+{
+    Fixture f;
+    {
+        ParameterBinding binding (f.context, params::rowMix, [] (float) {});
+        binding.beginGesture();
+        binding.beginGesture();
+        binding.setValueAsPartOfGesture (40.0f);
+    }
+
+    EXPECT_EQ (f.host.begins.size(), 1u);
+    EXPECT_EQ (f.host.ends.size(), 1u);
+}
+
+TEST (ParameterBinding, UnknownRowIgnoresEveryEdit)
+{
+    Fixture f;
+
+    for (int row : { -1, params::numParams, 1000 })
+    {
+        bool called = false;
+        ParameterBinding binding (f.context, row, [&] (float) { called = true; });
+        EXPECT_FALSE (called);
+        EXPECT_EQ (binding.getParameter(), nullptr);
+        EXPECT_FLOAT_EQ (binding.getNormalisedValue(), 0.0f);
+        EXPECT_TRUE (binding.getDisplayName().isEmpty());
+
+        binding.beginUndoTransaction();
+        binding.beginGesture();
+        binding.setValueAsPartOfGesture (1.0f);
+        binding.endGesture();
+        binding.setValueAsCompleteGesture (1.0f);
+        binding.resetToDefault();
+    }
+
+    EXPECT_TRUE (f.host.begins.empty());
+    EXPECT_TRUE (f.host.changes.empty());
+    EXPECT_TRUE (f.undoSteps().isEmpty());
+}
+
+TEST (ParameterBinding, PopupClickIsRightButtonOrCtrlWithLeft)
+{
+    using M = juce::ModifierKeys;
+    struct Case { int flags; bool popup; };
+    const Case cases[] {
+        { M::rightButtonModifier, true },
+        { M::leftButtonModifier | M::ctrlModifier, true },
+        { M::rightButtonModifier | M::shiftModifier, true },
+        { M::leftButtonModifier, false },
+        { M::leftButtonModifier | M::shiftModifier, false },
+        { M::ctrlModifier, false },
+        { M::middleButtonModifier | M::ctrlModifier, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ParameterBinding::isPopupClick (M (c.flags)), c.popup) << c.flags;
+}
+
+TEST (ParameterBinding, AsksTheHostForTheBoundParametersMenu)
+{
+    Fixture f;
+    MenuRequests requests;
+    FakeHostContext host (requests);
+    TestEditor editor (f.processor);
+    juce::Component panel, control;
+    editor.addAndMakeVisible (panel);
+    panel.setBounds (20, 30, 200, 200);
+    panel.addAndMakeVisible (control);
+    control.setBounds (10, 10, 50, 50);
+
+    ParameterBinding frequency (f.context, params::rowFreq, [] (float) {});
+    ParameterBinding missing (f.context, -1, [] (float) {});
+
+    EXPECT_FALSE (frequency.showHostMenu (control)) << "no host context";
+    EXPECT_TRUE (requests.asked.empty());
+
+    editor.setHostContext (&host);
+    EXPECT_TRUE (frequency.showHostMenu (control));
+    ASSERT_EQ (requests.asked.size(), 1u);
+    EXPECT_EQ (requests.asked[0], f.processor.apvts.getParameter ("freq"));
+    ASSERT_EQ (requests.shownAt.size(), 1u);
+    EXPECT_EQ (requests.shownAt[0],
+               editor.getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition()).roundToInt());
+
+    EXPECT_FALSE (missing.showHostMenu (control));
+    EXPECT_EQ (requests.asked.size(), 1u);
+
+    requests.hasMenu = false;
+    EXPECT_FALSE (frequency.showHostMenu (control));
+    EXPECT_EQ (requests.asked.size(), 2u);
+    EXPECT_EQ (requests.shownAt.size(), 1u);
+
+    juce::Component outsideAnyEditor;
+    requests.hasMenu = true;
+    EXPECT_FALSE (frequency.showHostMenu (outsideAnyEditor));
+    EXPECT_EQ (requests.asked.size(), 2u);
+
+    editor.setHostContext (nullptr);
+}
