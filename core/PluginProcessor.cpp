@@ -2,6 +2,7 @@
 
 #include "core/UpdateCheck.h"
 #include "ui/AssetCache.h"
+#include "ui/TrackedText.h"
 
 #include <cmath>
 #include <cstring>
@@ -53,6 +54,7 @@ void BrulatorProcessor::releaseProcessWideServices()
 {
     // The last processor of the process is gone: caches shared by all instances are emptied
     // and the update worker is stopped, so the next instance starts afresh.
+    ui::clearTrackedTextCache();
     ui::AssetCache::getInstance().clearCaches();
     UpdateCheck::getInstance().stop();
 }
