@@ -142,7 +142,9 @@ namespace
 
             // The value texts a host shows are the framework's defaults.
             if (spec.kind == brulator::params::ParamKind::Choice)
+            {
                 EXPECT_EQ (p->getText (0.0f, 100), brulator::params::getChoices (spec.choices)[0]) << spec.id;
+            }
         }
     }
 
