@@ -104,12 +104,16 @@ namespace
             ASSERT_NE (p, nullptr) << spec.id << " as " << hostedIdOf (row);
 
             if (inRowOrder)
+            {
                 EXPECT_EQ (p->getParameterIndex(), row) << spec.id;
+            }
 
             EXPECT_EQ (p->getName (100), juce::String (spec.name)) << spec.id;
 
             if (reportsAutomation)
+            {
                 EXPECT_EQ (p->isAutomatable(), brulator::params::isAutomatable (row)) << spec.id;
+            }
 
             // Defaults, normalised as the format does: VST3 carries the skew, LV2 plain ranges.
             juce::NormalisableRange<float> range;
