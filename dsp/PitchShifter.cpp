@@ -1,0 +1,227 @@
+#include "dsp/PitchShifter.h"
+
+#include "dsp/Smoothing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brulator::dsp
+{
+
+namespace
+{
+    struct StretchMode
+    {
+        double grainSeconds;
+        float wowDepth;
+        float toneSmoothing;
+        float windowExponent;
+    };
+
+    constexpr StretchMode stretchModes[] {
+        { 0.018, 0.0f, 0.0f, 1.0f },    // Tight
+        { 0.09, 0.0f, 0.0f, 1.0f },     // Wide
+        { 0.09, 0.0035f, 0.4f, 1.0f },  // Tape
+        { 0.006, 0.0f, 0.0f, 0.45f },   // Grit
+    };
+
+    const StretchMode& stretchMode (int index) noexcept
+    {
+        return (unsigned) index < std::size (stretchModes) ? stretchModes[index] : stretchModes[0];
+    }
+
+    float wrapUnit (float phase) noexcept
+    {
+        phase -= std::floor (phase);
+        return phase >= 1.0f ? 0.0f : phase;
+    }
+} // namespace
+
+float PitchShifter::ratioForSemitones (float semitones) noexcept
+{
+    if (semitones >= -12.0f)
+        return std::exp2 (semitones / 12.0f);
+
+    return 0.5f * (1.0f - std::min (1.0f, (-12.0f - semitones) / 12.0f));
+}
+
+void PitchShifter::prepare (double newSampleRate, int numChannels)
+{
+    sampleRate = newSampleRate;
+
+    // Room for the longest grain twice over, so both taps always read stored samples.
+    const auto longest = 2 * (int) std::ceil (0.09 * sampleRate) + 3;
+    bufferSize = juce::nextPowerOfTwo (longest + 1);
+    mask = bufferSize - 1;
+
+    channels.assign ((size_t) std::max (0, numChannels), Channel {});
+
+    for (auto& channel : channels)
+        channel.buffer.assign ((size_t) bufferSize, 0.0f);
+
+    activeRamp.reset (sampleRate, 0.02);
+    blendRamp.reset (sampleRate, 0.02);
+    ratioRamp.reset (sampleRate, 0.05);
+
+    grainPhase = 0.0f;
+    wowPhase = 0.0f;
+    activeRamp.setCurrentAndTargetValue (0.0f);
+    ratioRamp.setCurrentAndTargetValue (1.0f);
+}
+
+void PitchShifter::release() noexcept
+{
+    for (auto& channel : channels)
+    {
+        std::fill (channel.buffer.begin(), channel.buffer.end(), 0.0f);
+        channel.writeIndex = 0;
+        channel.toneState = 0.0f;
+        channel.inputMeanSquare = 0.0f;
+        channel.outputMeanSquare = 0.0f;
+        channel.matchGain = 1.0f;
+    }
+
+    grainPhase = 0.0f;
+    wowPhase = 0.0f;
+    activeRamp.setCurrentAndTargetValue (0.0f);
+    ratioRamp.setCurrentAndTargetValue (1.0f);
+}
+
+void PitchShifter::resetGrains() noexcept
+{
+    grainPhase = 0.0f;
+    wowPhase = 0.0f;
+
+    for (auto& channel : channels)
+    {
+        channel.inputMeanSquare = 0.0f;
+        channel.outputMeanSquare = 0.0f;
+        channel.matchGain = 1.0f;
+    }
+}
+
+void PitchShifter::process (juce::AudioBuffer<float>& buffer, int numChannels,
+                            float semitones, int modeIndex, float blendPercent) noexcept
+{
+    ratio = ratioForSemitones (semitones);
+    setRampTarget (activeRamp, std::abs (semitones) >= 0.01f ? 1.0f : 0.0f);
+    setRampTarget (blendRamp, juce::jlimit (0.0f, 1.0f, blendPercent * 0.01f));
+
+    if (modeIndex != mode)
+    {
+        mode = modeIndex;
+        grainPhase = 0.0f;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto processed = std::min ({ (int) channels.size(), numChannels, buffer.getNumChannels() });
+
+    if (processed <= 0 || bufferSize == 0)
+        return;
+
+    const auto& row = stretchMode (mode);
+    const auto grain = (float) std::max (16.0, row.grainSeconds * sampleRate);
+    const auto wowDepth = row.wowDepth;
+    const auto tone = row.toneSmoothing;
+    const auto exponent = row.windowExponent;
+    const auto wowStep = (float) (0.6 / sampleRate);
+    const auto longestDelay = (float) (bufferSize - 2);
+    setRampTarget (ratioRamp, ratio);
+
+    auto endGrainPhase = grainPhase;
+    auto endWowPhase = wowPhase;
+
+    for (int ch = 0; ch < processed; ++ch)
+    {
+        auto& channel = channels[(size_t) ch];
+        auto* ring = channel.buffer.data();
+        auto* samples = buffer.getWritePointer (ch);
+
+        auto active = activeRamp;
+        auto blend = blendRamp;
+        auto speed = ratioRamp;
+        auto phase = grainPhase;
+        auto wow = wowPhase;
+        auto w = channel.writeIndex;
+
+        const auto tap = [ring, this, &w] (float delay) noexcept
+        {
+            const auto whole = (int) delay;
+            const auto fraction = delay - (float) whole;
+            const auto s0 = ring[(w - whole) & mask];
+            const auto s1 = ring[(w - whole - 1) & mask];
+            return s0 + (s1 - s0) * fraction;
+        };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            ring[w] = x;
+
+            const auto a = active.getNextValue();
+            const auto b = blend.getNextValue();
+            auto r = speed.getNextValue();
+            const auto amount = a * b;
+
+            if (amount > 0.0f)
+            {
+                if (wowDepth > 0.0f)
+                    r *= 1.0f + wowDepth * std::sin (juce::MathConstants<float>::twoPi * wow);
+
+                phase = wrapUnit (phase - (r - 1.0f) / grain);
+
+                const auto d1 = juce::jlimit (0.0f, longestDelay, grain * phase);
+                const auto d2 = juce::jlimit (0.0f, longestDelay,
+                                              grain * (phase < 0.5f ? phase + 0.5f : phase - 0.5f));
+
+                auto w1 = std::max (0.0f, std::sin (juce::MathConstants<float>::pi * phase));
+                auto w2 = std::abs (std::cos (juce::MathConstants<float>::pi * phase));
+
+                if (exponent < 1.0f)
+                {
+                    w1 = std::pow (w1, exponent);
+                    w2 = std::pow (w2, exponent);
+                    const auto norm = std::max (1.0e-6f, std::sqrt (w1 * w1 + w2 * w2));
+                    w1 /= norm;
+                    w2 /= norm;
+                }
+
+                auto wet = tap (d1) * w1 + tap (d2) * w2;
+
+                if (tone > 0.0f)
+                {
+                    channel.toneState += (wet - channel.toneState) * tone;
+                    wet = channel.toneState;
+                }
+
+                channel.inputMeanSquare += (x * x - channel.inputMeanSquare) * 0.0002f;
+                channel.outputMeanSquare += (wet * wet - channel.outputMeanSquare) * 0.0002f;
+
+                if (channel.inputMeanSquare > 1.0e-10f && channel.outputMeanSquare > 1.0e-10f)
+                {
+                    const auto target = juce::jlimit (0.5f, 4.0f, std::sqrt (channel.inputMeanSquare / channel.outputMeanSquare));
+                    channel.matchGain += (target - channel.matchGain) * 0.00005f;
+                }
+
+                samples[i] = x + (wet * channel.matchGain - x) * amount;
+
+                if (wowDepth > 0.0f)
+                    wow = wrapUnit (wow + wowStep);
+            }
+
+            w = (w + 1) & mask;
+        }
+
+        channel.writeIndex = w;
+        endGrainPhase = phase;
+        endWowPhase = wow;
+    }
+
+    grainPhase = endGrainPhase;
+    wowPhase = endWowPhase;
+    activeRamp.skip (numSamples);
+    blendRamp.skip (numSamples);
+    ratioRamp.skip (numSamples);
+}
+
+} // namespace brulator::dsp

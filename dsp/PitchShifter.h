@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace brulator::dsp
+{
+
+/** Two-tap delay-line pitch shifter: two read taps half a grain apart sweep through a short
+    ring at a speed set by the pitch ratio and are cross-faded by complementary windows. A slow
+    level match keeps the shifted signal as loud as the input. Adds no latency. */
+class PitchShifter
+{
+public:
+    enum Mode { tight = 0, wide, tape, grit };
+
+    struct Channel
+    {
+        std::vector<float> buffer;
+        int writeIndex = 0;
+        float toneState = 0.0f;
+        float inputMeanSquare = 0.0f;
+        float outputMeanSquare = 0.0f;
+        float matchGain = 1.0f;
+    };
+
+    /** Speed of the read taps for a transposition: 2^(st/12) from -12 st up, then falling
+        linearly to a standstill at -24 st. */
+    static float ratioForSemitones (float semitones) noexcept;
+
+    void prepare (double sampleRate, int numChannels);
+
+    /** Clears the running state; keeps every allocation and the blend ramp. */
+    void release() noexcept;
+
+    /** After a backwards transport jump: the grain restarts and the level match forgets. */
+    void resetGrains() noexcept;
+
+    /** Processes channels 0..numChannels-1 of the buffer in place. */
+    void process (juce::AudioBuffer<float>& buffer, int numChannels,
+                  float semitones, int modeIndex, float blendPercent) noexcept;
+
+    int getBufferSize() const noexcept { return bufferSize; }
+    const std::vector<Channel>& getChannels() const noexcept { return channels; }
+
+private:
+    std::vector<Channel> channels;
+    int bufferSize = 0;
+    int mask = 0;
+    double sampleRate = 44100.0;
+    int mode = tight;
+    float grainPhase = 0.0f;
+    float wowPhase = 0.0f;
+    float ratio = 1.0f;
+    juce::SmoothedValue<float> activeRamp { 0.0f };
+    juce::SmoothedValue<float> blendRamp { 0.0f };
+    juce::SmoothedValue<float> ratioRamp { 1.0f };
+};
+
+} // namespace brulator::dsp

@@ -1,0 +1,106 @@
+#include "dsp/ScatterEQ.h"
+
+#include "dsp/Biquad.h"
+
+#include <cmath>
+
+namespace brulator::dsp
+{
+
+float ScatterEQ::unitDraw (std::uint32_t key) noexcept
+{
+    auto x = key;
+    x ^= x >> 15;
+    x *= 0x85EBCA77u;
+    x ^= x >> 13;
+    x *= 0xC2B2AE3Du;
+    return (float) ((x & 0xFFFFFFu) ^ (x >> 16)) * (1.0f / 16777216.0f);
+}
+
+ScatterEQ::Draw ScatterEQ::drawBand (int seedValue, int bandIndex, float amountValue) noexcept
+{
+    const auto key = (std::uint32_t) seedValue * 0x9E3779B1u + (std::uint32_t) bandIndex * 0x91C35F65u;
+    const auto r1 = unitDraw (key);
+    const auto r2 = unitDraw (key + 0x85EBCA77u);
+    const auto r3 = unitDraw (key + 0x0BD794EEu);
+
+    Draw draw;
+    draw.frequency = (float) (80.0 * std::pow (10.0, (bandIndex + (double) r1) / 2.5));
+    draw.gainDb = (float) (std::pow ((double) r2, 1.4) * (r3 < 0.5f ? -24.0 : 24.0) * amountValue);
+    draw.q = 0.7f + 2.3f * r2;
+    return draw;
+}
+
+void ScatterEQ::prepare (double newSampleRate, int numChannels)
+{
+    sampleRate = newSampleRate;
+
+    for (auto& band : bands)
+    {
+        band.filters.resize ((size_t) std::max (0, numChannels));
+
+        for (auto& filter : band.filters)
+            biquad::prepare (filter);
+    }
+
+    reset();
+    rebuild();
+}
+
+void ScatterEQ::reset() noexcept
+{
+    for (auto& band : bands)
+        for (auto& filter : band.filters)
+            filter.reset();
+}
+
+void ScatterEQ::rebuild() noexcept
+{
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto draw = drawBand (seed, i, amount);
+        auto& band = bands[(size_t) i];
+        band.frequency = draw.frequency;
+        band.gain = draw.gainDb;
+
+        const auto coefficients = biquad::peaking (sampleRate, draw.frequency, draw.q, draw.gainDb);
+
+        for (auto& filter : band.filters)
+            biquad::assign (filter, coefficients);
+    }
+
+    dirty = false;
+}
+
+void ScatterEQ::process (juce::AudioBuffer<float>& buffer, int numChannels,
+                         bool on, float amountPercent, int newSeed) noexcept
+{
+    if (newSeed != seed)
+    {
+        seed = newSeed;
+        dirty = true;
+    }
+
+    const auto newAmount = on ? juce::jlimit (0.0f, 1.0f, amountPercent * 0.01f) : 0.0f;
+
+    if (std::abs (newAmount - amount) > 0.0001f)
+    {
+        amount = newAmount;
+        dirty = true;
+    }
+
+    if (dirty)
+        rebuild();
+
+    if (amount <= 0.0001f)
+        return;
+
+    const auto channelsToRun = std::min (numChannels, buffer.getNumChannels());
+
+    for (int ch = 0; ch < channelsToRun; ++ch)
+        for (auto& band : bands)
+            if ((size_t) ch < band.filters.size())
+                biquad::process (band.filters[(size_t) ch], buffer.getWritePointer (ch), buffer.getNumSamples());
+}
+
+} // namespace brulator::dsp

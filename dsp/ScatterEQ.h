@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace brulator::dsp
+{
+
+/** Five peaking bands drawn from an integer seed by a fixed hash, so a seed gives the same
+    curve on every machine. One band falls in each fifth of the decade-scaled 80 Hz..8 kHz
+    range; the amount scales all gains together. */
+class ScatterEQ
+{
+public:
+    static constexpr int numBands = 5;
+
+    struct Band
+    {
+        std::vector<juce::dsp::IIR::Filter<float>> filters;
+        float frequency = 1000.0f;
+        float gain = 0.0f;
+    };
+
+    /** One band as drawn from a seed, gain already scaled by the amount. */
+    struct Draw
+    {
+        float frequency;
+        float gainDb;
+        float q;
+    };
+
+    /** A value in [0, 1) from a 32-bit key (xxHash32's avalanche step). */
+    static float unitDraw (std::uint32_t key) noexcept;
+
+    static Draw drawBand (int seed, int bandIndex, float amount) noexcept;
+
+    void prepare (double sampleRate, int numChannels);
+
+    /** Clears the memory of every filter. */
+    void reset() noexcept;
+
+    /** Draws the bands from the stored seed and amount into the filters' coefficients. */
+    void rebuild() noexcept;
+
+    /** Per block: takes the parameters, rebuilds when they moved, filters channels
+        0..numChannels-1 in place. */
+    void process (juce::AudioBuffer<float>& buffer, int numChannels,
+                  bool on, float amountPercent, int seed) noexcept;
+
+    const std::array<Band, numBands>& getBands() const noexcept { return bands; }
+    float getAmount() const noexcept { return amount; }
+    int getSeed() const noexcept { return seed; }
+
+private:
+    std::array<Band, numBands> bands;
+    double sampleRate = 44100.0;
+    float amount = 0.0f;
+    int seed = 1;
+    bool dirty = true;
+};
+
+} // namespace brulator::dsp

@@ -1,0 +1,191 @@
+#include "dsp/SpectrumAnalyser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brulator::dsp
+{
+
+SpectrumAnalyser::SpectrumAnalyser()
+    : fft (std::make_unique<juce::dsp::FFT> (fftOrder))
+{
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) fftSize,
+                                                             juce::dsp::WindowingFunction<float>::hann,
+                                                             false);
+    computeBandEdges();
+}
+
+void SpectrumAnalyser::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    computeBandEdges();
+    reset();
+}
+
+void SpectrumAnalyser::reset() noexcept
+{
+    ring.fill (0.0f);
+    writeIndex.store (0, std::memory_order_release);
+    readIndex = 0;
+    bandLevels.fill (0.0f);
+}
+
+void SpectrumAnalyser::computeBandEdges() noexcept
+{
+    const auto top = std::min (0.98 * sampleRate / 2.0, 20000.0);
+    const auto binWidth = sampleRate / fftSize;
+    const auto toBin = [binWidth] (double frequency)
+    {
+        return juce::jlimit (1, numBins - 1, (int) std::round (frequency / binWidth));
+    };
+
+    for (int i = 0; i < numBands; ++i)
+        bandEdges[(size_t) i] = toBin (20.0 * std::pow (top / 20.0, i / (double) numBands));
+
+    bandEdges[numBands] = toBin (top);
+
+    for (size_t i = 1; i < bandEdges.size(); ++i)
+        bandEdges[i] = std::max (bandEdges[i], bandEdges[i - 1] + 1);
+
+    for (auto& edge : bandEdges)
+        edge = std::min (edge, numBins);
+}
+
+void SpectrumAnalyser::pushMean (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto channels = std::min (numChannels, buffer.getNumChannels());
+
+    if (channels <= 0)
+        return;
+
+    const auto scale = 1.0f / (float) channels;
+    auto w = writeIndex.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        auto sum = 0.0f;
+
+        for (int ch = 0; ch < channels; ++ch)
+            sum += buffer.getSample (ch, i);
+
+        ring[(size_t) w] = sum * scale;
+        w = (w + 1) & (ringSize - 1);
+    }
+
+    writeIndex.store (w, std::memory_order_release);
+}
+
+void SpectrumAnalyser::updateFromAudioThread() noexcept
+{
+    constexpr int ringMask = ringSize - 1;
+    const auto w = writeIndex.load (std::memory_order_acquire);
+    auto pending = (w - readIndex) & ringMask;
+
+    if (pending > maxPending)
+    {
+        readIndex = (w - maxPending) & ringMask;
+        pending = maxPending;
+    }
+
+    while (pending >= fftSize)
+    {
+        for (int k = 0; k < fftSize; ++k)
+            frame[(size_t) k] = ring[(size_t) ((readIndex + k) & ringMask)];
+
+        work.fill (0.0f);
+
+        for (int k = 0; k < fftSize; ++k)
+            work[(size_t) k] = frame[(size_t) k] * window[(size_t) k];
+
+        fft->performFrequencyOnlyForwardTransform (work.data());
+        std::copy (work.begin(), work.begin() + numBins, magnitudes.begin());
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto lo = bandEdges[(size_t) b];
+            const auto hi = std::min (numBins, std::max (bandEdges[(size_t) b + 1], lo + 1));
+            auto m = 0.0f;
+
+            for (int k = lo; k < hi; ++k)
+                m = std::max (m, magnitudes[(size_t) k]);
+
+            m /= (float) numBins;
+            const auto level = m > 0.0f ? std::max (20.0f * std::log10 (m), -60.0f) + 60.0f : 0.0f;
+            const auto target = juce::jlimit (0.0f, 1.0f, level / 72.0f);
+            auto& current = bandLevels[(size_t) b];
+            current = current < target ? target : current * 0.82f + target * 0.18f;
+        }
+
+        readIndex = (readIndex + hopSize) & ringMask;
+        pending -= hopSize;
+    }
+}
+
+int SpectrumAnalyser::getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB) const noexcept
+{
+    if (out == nullptr || capacity <= 0)
+        return 0;
+
+    const auto binWidth = (float) (sampleRate / fftSize);
+    const auto low = std::min (frequencyA, frequencyB);
+    const auto high = std::max (frequencyA, frequencyB);
+    const auto first = std::max (2, (int) std::floor (low / binWidth));
+    const auto last = std::min (numBins - 2, (int) std::ceil (high / binWidth));
+
+    if (first >= last)
+        return 0;
+
+    const auto maximum = *std::max_element (magnitudes.begin() + first, magnitudes.begin() + last + 1);
+
+    if (maximum / (float) numBins < 1.0e-5f)
+        return 0;
+
+    const auto threshold = 0.05f * maximum;
+
+    // Every maximum in range is collected before ranking, so a strong resonance high up is
+    // never crowded out by weaker ones below it.
+    std::array<Peak, numBins / 2 + 1> candidates;
+    size_t count = 0;
+
+    for (int k = first; k <= last; ++k)
+    {
+        const auto m = magnitudes[(size_t) k];
+        const auto before = magnitudes[(size_t) k - 1];
+        const auto after = magnitudes[(size_t) k + 1];
+
+        // Strictly above the left neighbour: two equal top bins (a tone exactly between them)
+        // count once, at the lower bin, and the interpolation then lands halfway.
+        if (m < threshold || before >= m || after > m)
+            continue;
+
+        const auto d = before - 2.0f * m + after;
+        const auto delta = std::abs (d) > 1.0e-12f ? juce::jlimit (-0.5f, 0.5f, 0.5f * (before - after) / d) : 0.0f;
+        const auto frequency = ((float) k + delta) * binWidth;
+
+        if (frequency < low || frequency > high || count == candidates.size())
+            continue;
+
+        auto& candidate = candidates[count++];
+        candidate.frequencyHz = frequency;
+        candidate.levelDb = m > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (m / (float) numBins)) : -100.0f;
+        candidate.magnitude = m;
+    }
+
+    const auto written = std::min (count, (size_t) capacity);
+    std::partial_sort (candidates.begin(), candidates.begin() + (std::ptrdiff_t) written,
+                       candidates.begin() + (std::ptrdiff_t) count,
+                       [] (const Peak& a, const Peak& b) { return a.magnitude > b.magnitude; });
+    std::copy (candidates.begin(), candidates.begin() + (std::ptrdiff_t) written, out);
+    return (int) written;
+}
+
+juce::String SpectrumAnalyser::noteName (int midiNote)
+{
+    if (midiNote < 0)
+        return {};
+
+    static const char* const names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return juce::String (names[midiNote % 12]) + juce::String (midiNote / 12 - 1);
+}
+
+} // namespace brulator::dsp

@@ -1,0 +1,106 @@
+#include "dsp/StereoField.h"
+
+#include "dsp/Biquad.h"
+#include "dsp/Smoothing.h"
+
+#include <cmath>
+
+namespace brulator::dsp
+{
+
+void StereoField::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    biquad::prepare (sideFilter);
+
+    width.reset (sampleRate, 0.02);
+    width.setCurrentAndTargetValue (1.0f);
+
+    correlationCoefficient = (float) std::exp (-1.0 / (0.3 * sampleRate));
+    energyCoefficient = (float) std::exp (-1.0 / (0.05 * sampleRate));
+    bassMonoFrequency = 0.0f;
+    bassMonoActive = false;
+    release();
+}
+
+void StereoField::release() noexcept
+{
+    sideFilter.reset();
+    crossProduct = 0.0f;
+    leftMeanSquare = 0.0f;
+    rightMeanSquare = 0.0f;
+    energy = 0.0f;
+    correlation = 1.0f;
+    valid = false;
+}
+
+void StereoField::process (juce::AudioBuffer<float>& buffer, float widthPercent, float bassMonoHz) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    setRampTarget (width, juce::jlimit (0.0f, 2.0f, widthPercent * 0.01f));
+
+    bassMonoActive = bassMonoHz >= 20.0f;
+
+    if (! bassMonoActive)
+    {
+        // Off: fresh memory for the next time it comes on, so it starts without a click.
+        sideFilter.reset();
+    }
+    else if (std::abs (bassMonoHz - bassMonoFrequency) >= 0.25f)
+    {
+        bassMonoFrequency = bassMonoHz;
+        biquad::assign (sideFilter, biquad::highPass (sampleRate, bassMonoFrequency));
+    }
+
+    const auto energyStep = 1.0f - energyCoefficient;
+
+    if (buffer.getNumChannels() < 2)
+    {
+        correlation = 1.0f;
+
+        if (buffer.getNumChannels() == 1)
+        {
+            const auto* samples = buffer.getReadPointer (0);
+
+            for (int i = 0; i < numSamples; ++i)
+                energy += (samples[i] * samples[i] - energy) * energyStep;
+        }
+
+        valid = energy > 1.0e-8f;
+        width.skip (numSamples);
+        return;
+    }
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto step = 1.0f - correlationCoefficient;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        auto side = (left[i] - right[i]) * 0.5f;
+
+        if (bassMonoActive)
+            side = sideFilter.processSample (side);
+
+        const auto w = width.getNextValue();
+        const auto l = mid + side * w;
+        const auto r = mid - side * w;
+        left[i] = l;
+        right[i] = r;
+
+        crossProduct += (l * r - crossProduct) * step;
+        leftMeanSquare += (l * l - leftMeanSquare) * step;
+        rightMeanSquare += (r * r - rightMeanSquare) * step;
+        energy += ((l * l + r * r) * 0.5f - energy) * energyStep;
+    }
+
+    if (bassMonoActive)
+        sideFilter.snapToZero();
+
+    const auto d = std::sqrt (leftMeanSquare * rightMeanSquare);
+    valid = d > 1.0e-12f && energy > 1.0e-8f;
+    correlation = valid ? juce::jlimit (-1.0f, 1.0f, crossProduct / d) : 1.0f;
+}
+
+} // namespace brulator::dsp

@@ -1,0 +1,97 @@
+#include "DspSignals.h"
+#include "dsp/LowCut.h"
+
+#include <gtest/gtest.h>
+
+using brulator::dsp::LowCut;
+using namespace brulator::test;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    double gainAt (LowCut& lowCut, double frequency, float cutoff)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) sampleRate);
+        fillSine (buffer.getWritePointer (0), buffer.getNumSamples(), frequency, sampleRate, 0.25f);
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        const auto input = buffer;
+        processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block) { lowCut.process (block, 2, cutoff); });
+
+        const auto start = buffer.getNumSamples() / 2;
+        const auto length = buffer.getNumSamples() - start;
+        const auto in = toneAmplitude (input.getReadPointer (0) + start, length, frequency, sampleRate);
+        EXPECT_NEAR (toneAmplitude (buffer.getReadPointer (1) + start, length, frequency, sampleRate) / in,
+                     toneAmplitude (buffer.getReadPointer (0) + start, length, frequency, sampleRate) / in, 1.0e-9);
+        return toneAmplitude (buffer.getReadPointer (0) + start, length, frequency, sampleRate) / in;
+    }
+} // namespace
+
+TEST (LowCut, IsThreeDecibelsDownAtItsFrequencyAndFlatAbove)
+{
+    for (float cutoff : { 20.0f, 80.0f, 400.0f })
+    {
+        LowCut lowCut;
+        lowCut.prepare (sampleRate, 2);
+        EXPECT_NEAR (toDb (gainAt (lowCut, cutoff, cutoff)), -3.0103, 0.02) << cutoff;
+        EXPECT_NEAR (toDb (gainAt (lowCut, cutoff * 10.0, cutoff)), 0.0, 0.01) << cutoff;
+        EXPECT_LT (toDb (gainAt (lowCut, cutoff / 4.0, cutoff)), -23.0) << cutoff;
+    }
+}
+
+TEST (LowCut, BelowTwentyHertzIsOffAndBitExact)
+{
+    for (float cutoff : { 0.0f, 19.9f })
+    {
+        LowCut lowCut;
+        lowCut.prepare (sampleRate, 2);
+        juce::AudioBuffer<float> buffer (2, 4800);
+        std::mt19937 random (1);
+        fillNoise (buffer.getWritePointer (0), 4800, random);
+        fillNoise (buffer.getWritePointer (1), 4800, random);
+        const auto input = buffer;
+        lowCut.process (buffer, 2, cutoff);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 4800u));
+    }
+}
+
+TEST (LowCut, SmallSweepStepsRebuildOnlyOnceAQuarterHertzAccumulates)
+{
+    LowCut lowCut;
+    lowCut.prepare (sampleRate, 1);
+    juce::AudioBuffer<float> block (1, 64);
+    block.clear();
+
+    const std::pair<float, float> sweep[] {
+        { 100.0f, 100.0f }, { 100.2f, 100.0f }, { 100.4f, 100.4f }, { 100.6f, 100.4f },
+        { 100.8f, 100.8f }, { 19.0f, 100.8f }, { 100.9f, 100.8f }, { 101.1f, 101.1f },
+    };
+
+    for (auto [requested, built] : sweep)
+    {
+        lowCut.process (block, 1, requested);
+        EXPECT_FLOAT_EQ (lowCut.getFrequency(), built) << requested;
+    }
+}
+
+TEST (LowCut, ComingBackOnStartsFromFreshMemory)
+{
+    LowCut lowCut;
+    lowCut.prepare (sampleRate, 1);
+
+    juce::AudioBuffer<float> block (1, 480);
+    std::mt19937 random (2);
+    fillNoise (block.getWritePointer (0), 480, random);
+    lowCut.process (block, 1, 150.0f);
+
+    // One block off, then on again at the same frequency: silence in, silence out. Memory
+    // left from before would ring out here as a click.
+    block.clear();
+    lowCut.process (block, 1, 0.0f);
+    lowCut.process (block, 1, 150.0f);
+
+    for (int i = 0; i < 480; ++i)
+        ASSERT_EQ (block.getSample (0, i), 0.0f) << i;
+}

@@ -1,0 +1,286 @@
+#include "DspSignals.h"
+#include "dsp/SpectrumAnalyser.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using brulator::dsp::SpectrumAnalyser;
+using namespace brulator::test;
+
+namespace
+{
+    void pushSine (SpectrumAnalyser& analyser, double frequency, double sampleRate, int count, float amplitude = 1.0f)
+    {
+        std::vector<float> samples ((size_t) count);
+        fillSine (samples.data(), count, frequency, sampleRate, amplitude);
+
+        for (auto s : samples)
+            analyser.push (s);
+    }
+
+    int pending (const SpectrumAnalyser& analyser)
+    {
+        return (analyser.writeIndex.load() - analyser.readIndex) & (SpectrumAnalyser::ringSize - 1);
+    }
+
+    /** The band whose bin range holds the bin of `frequency`. */
+    int bandOf (const SpectrumAnalyser& analyser, double frequency)
+    {
+        const auto bin = (int) std::round (frequency / (analyser.getSampleRate() / SpectrumAnalyser::fftSize));
+
+        for (int b = 0; b < SpectrumAnalyser::numBands; ++b)
+            if (bin >= analyser.bandEdges[(size_t) b] && bin < std::max (analyser.bandEdges[(size_t) b + 1], analyser.bandEdges[(size_t) b] + 1))
+                return b;
+
+        return -1;
+    }
+
+    int loudestBand (const SpectrumAnalyser& analyser)
+    {
+        return (int) (std::max_element (analyser.bandLevels.begin(), analyser.bandLevels.end()) - analyser.bandLevels.begin());
+    }
+} // namespace
+
+TEST (SpectrumAnalyser, BandEdgesRiseToTwentyKilohertzOrJustBelowNyquist)
+{
+    const std::pair<double, int> cases[] { { 44100.0, 929 }, { 48000.0, 853 }, { 32000.0, 1004 }, { 96000.0, 427 } };
+
+    for (auto [rate, top] : cases)
+    {
+        SpectrumAnalyser analyser;
+        analyser.prepare (rate);
+        EXPECT_EQ (analyser.bandEdges.back(), top) << rate;
+        EXPECT_EQ (analyser.bandEdges.front(), 1) << rate;
+
+        for (size_t i = 1; i < analyser.bandEdges.size(); ++i)
+            ASSERT_GT (analyser.bandEdges[i], analyser.bandEdges[i - 1]) << rate << " edge " << i;
+    }
+
+    // Built for 44.1 kHz before any preparation.
+    EXPECT_EQ (SpectrumAnalyser().bandEdges.back(), 929);
+}
+
+TEST (SpectrumAnalyser, AnalysesOnlyWholeFramesAndDropsWhatItCannotKeepUp)
+{
+    SpectrumAnalyser analyser;
+    analyser.prepare (48000.0);
+
+    pushSine (analyser, 1000.0, 48000.0, 2047);
+    analyser.updateFromAudioThread();
+    EXPECT_EQ (pending (analyser), 2047);
+    EXPECT_EQ (*std::max_element (analyser.bandLevels.begin(), analyser.bandLevels.end()), 0.0f);
+
+    // 7000 pending: the oldest 856 go, five frames are analysed, 1024 stay.
+    pushSine (analyser, 1000.0, 48000.0, 7000 - 2047);
+    const auto writeIndex = analyser.writeIndex.load();
+    analyser.updateFromAudioThread();
+    EXPECT_EQ (pending (analyser), 1024);
+    EXPECT_EQ (analyser.readIndex, (writeIndex - 1024) & (SpectrumAnalyser::ringSize - 1));
+    EXPECT_GT (analyser.bandLevels[(size_t) bandOf (analyser, 1000.0)], 0.5f);
+
+    analyser.reset();
+    EXPECT_EQ (pending (analyser), 0);
+    EXPECT_EQ (analyser.writeIndex.load(), 0);
+    EXPECT_EQ (*std::max_element (analyser.bandLevels.begin(), analyser.bandLevels.end()), 0.0f);
+}
+
+TEST (SpectrumAnalyser, ASineRisesInItsBandAtOnceAndFallsByTheReleaseFactor)
+{
+    for (double frequency : { 60.0, 440.0, 3000.0, 15000.0 })
+    {
+        SpectrumAnalyser analyser;
+        analyser.prepare (44100.0);
+        pushSine (analyser, frequency, 44100.0, 2048);
+        analyser.updateFromAudioThread();
+
+        const auto band = bandOf (analyser, frequency);
+        ASSERT_GE (band, 0);
+        EXPECT_EQ (loudestBand (analyser), band) << frequency;
+
+        // A full-scale sine under the Hann window peaks near half of 1024: about -6 dB.
+        const auto risen = analyser.bandLevels[(size_t) band];
+        EXPECT_NEAR (risen, (60.0f - 6.02f) / 72.0f, 0.02f) << frequency;
+
+        for (int i = 0; i < 2048; ++i)
+            analyser.push (0.0f);
+
+        analyser.updateFromAudioThread();
+        EXPECT_EQ (pending (analyser), 1024);
+
+        // The frame still holds half the sine, so its target is not 0; with silence in the
+        // whole frame the level falls by 0.82 exactly.
+        for (int i = 0; i < 1024; ++i)
+            analyser.push (0.0f);
+
+        const auto before = analyser.bandLevels[(size_t) band];
+        analyser.updateFromAudioThread();
+        EXPECT_FLOAT_EQ (analyser.bandLevels[(size_t) band], before * 0.82f) << frequency;
+        EXPECT_LT (before, risen);
+    }
+}
+
+TEST (SpectrumAnalyser, PeakFrequencyIsWithinAFractionOfABin)
+{
+    constexpr double rate = 48000.0;
+    const auto binWidth = rate / SpectrumAnalyser::fftSize;
+
+    for (double frequency : { 110.0, 440.0, 987.0, 2345.6, 7000.0, 100.5 * binWidth, 200.25 * binWidth })
+    {
+        SpectrumAnalyser analyser;
+        analyser.prepare (rate);
+        pushSine (analyser, frequency, rate, 2048, 0.5f);
+        analyser.updateFromAudioThread();
+
+        SpectrumAnalyser::Peak peaks[8];
+        const auto count = analyser.getPeaks (peaks, 8, 20.0f, 20000.0f);
+        ASSERT_EQ (count, 1) << frequency;
+        EXPECT_NEAR (peaks[0].frequencyHz, frequency, 0.1 * binWidth) << frequency;
+        // Half amplitude is -12 dB on the bin grid, down to 1.4 dB less between bins.
+        EXPECT_LE (peaks[0].levelDb, -11.9f) << frequency;
+        EXPECT_GE (peaks[0].levelDb, -13.6f) << frequency;
+    }
+}
+
+TEST (SpectrumAnalyser, ToneExactlyBetweenTwoBinsIsOnePeakHalfwayBetween)
+{
+    SpectrumAnalyser analyser;
+    analyser.prepare (48000.0);
+    analyser.magnitudes.fill (0.0f);
+    analyser.magnitudes[99] = 170.0f;
+    analyser.magnitudes[100] = 850.0f;
+    analyser.magnitudes[101] = 850.0f;
+    analyser.magnitudes[102] = 170.0f;
+
+    SpectrumAnalyser::Peak peaks[4];
+    ASSERT_EQ (analyser.getPeaks (peaks, 4, 20.0f, 20000.0f), 1);
+    EXPECT_FLOAT_EQ (peaks[0].frequencyHz, 100.5f * 48000.0f / 2048.0f);
+    EXPECT_FLOAT_EQ (peaks[0].magnitude, 850.0f);
+}
+
+TEST (SpectrumAnalyser, PeakSearchKeepsTheStrongestMaximaStrongestFirst)
+{
+    // A hundred small resonances below one strong one and a medium one high up.
+    SpectrumAnalyser analyser;
+    analyser.prepare (48000.0);
+    analyser.magnitudes.fill (0.0f);
+
+    for (int k = 10; k < 210; k += 2)
+        analyser.magnitudes[(size_t) k] = 100.0f + (float) k;
+
+    analyser.magnitudes[700] = 1000.0f;
+    analyser.magnitudes[900] = 500.0f;
+
+    SpectrumAnalyser::Peak peaks[64];
+    ASSERT_EQ (analyser.getPeaks (peaks, 64, 20.0f, 22000.0f), 64);
+    EXPECT_FLOAT_EQ (peaks[0].magnitude, 1000.0f);
+    EXPECT_FLOAT_EQ (peaks[1].magnitude, 500.0f);
+    EXPECT_FLOAT_EQ (peaks[2].magnitude, 308.0f);
+
+    for (int i = 1; i < 64; ++i)
+        ASSERT_GE (peaks[i - 1].magnitude, peaks[i].magnitude) << i;
+
+    // Only the range asked for, in either order of its ends, and never more than the room given.
+    SpectrumAnalyser::Peak two[2];
+    ASSERT_EQ (analyser.getPeaks (two, 2, 19000.0f, 500.0f), 2);
+    EXPECT_FLOAT_EQ (two[0].magnitude, 1000.0f);
+    EXPECT_FLOAT_EQ (two[1].magnitude, 308.0f);
+    EXPECT_EQ (analyser.getPeaks (two, 2, 15000.0f, 16000.0f), 0);
+}
+
+TEST (SpectrumAnalyser, SilenceOrAnEmptyRangeHasNoPeaks)
+{
+    SpectrumAnalyser analyser;
+    analyser.prepare (44100.0);
+
+    for (int i = 0; i < 4096; ++i)
+        analyser.push (0.0f);
+
+    analyser.updateFromAudioThread();
+    SpectrumAnalyser::Peak peaks[4];
+    EXPECT_EQ (analyser.getPeaks (peaks, 4, 20.0f, 20000.0f), 0);
+
+    pushSine (analyser, 1000.0, 44100.0, 2048);
+    analyser.updateFromAudioThread();
+    EXPECT_EQ (analyser.getPeaks (peaks, 4, 500.0f, 500.0f), 0);
+    EXPECT_EQ (analyser.getPeaks (peaks, 0, 20.0f, 20000.0f), 0);
+    EXPECT_EQ (analyser.getPeaks (peaks, 4, 20.0f, 20000.0f), 1);
+}
+
+TEST (SpectrumAnalyser, NamesNotesAndKnownTonesReadTheirNoteWithinAFewCents)
+{
+    const std::pair<int, const char*> names[] {
+        { 69, "A4" }, { 60, "C4" }, { 0, "C-1" }, { 10, "A#-1" }, { 127, "G9" }, { 61, "C#4" }, { -1, "" },
+    };
+
+    for (auto [note, name] : names)
+        EXPECT_EQ (SpectrumAnalyser::noteName (note), juce::String (name)) << note;
+
+    const std::tuple<double, const char*> tones[] { { 440.0, "A4" }, { 261.6256, "C4" }, { 1244.508, "D#6" } };
+
+    for (auto [frequency, name] : tones)
+    {
+        SpectrumAnalyser analyser;
+        analyser.prepare (48000.0);
+        pushSine (analyser, frequency, 48000.0, 2048, 0.5f);
+        analyser.updateFromAudioThread();
+
+        SpectrumAnalyser::Peak peak;
+        ASSERT_EQ (analyser.getPeaks (&peak, 1, 100.0f, 2000.0f), 1);
+        const auto m = 12.0 * std::log2 (peak.frequencyHz / 440.0) + 69.0;
+        const auto note = (int) std::lrint (m);
+        EXPECT_EQ (SpectrumAnalyser::noteName (note), juce::String (name)) << frequency;
+        EXPECT_LT (std::abs ((m - note) * 100.0), 8.0) << frequency;
+    }
+}
+
+TEST (SpectrumAnalyser, ConsumerSeesOnlyWholeWrittenSamples)
+{
+    // The producer writes a ramp of whole-number samples; every frame the consumer analyses
+    // must then be a run of consecutive values, which it is only if the write index is
+    // published after the samples.
+    SpectrumAnalyser analyser;
+    analyser.prepare (48000.0);
+    std::atomic<bool> done { false };
+
+    std::thread producer ([&]
+    {
+        juce::AudioBuffer<float> block (1, 64);
+
+        for (int value = 0; value < 400000;)
+        {
+            for (int i = 0; i < 64; ++i)
+                block.setSample (0, i, (float) (value++ % 4096));
+
+            analyser.pushMean (block, 1);
+            std::this_thread::yield();
+        }
+
+        done = true;
+    });
+
+    int checked = 0;
+
+    while (! done)
+    {
+        const auto w = analyser.writeIndex.load (std::memory_order_acquire);
+        const auto available = (w - analyser.readIndex) & (SpectrumAnalyser::ringSize - 1);
+
+        if (available >= 2048 && available <= 4096)
+        {
+            for (int k = 1; k < 2048; ++k)
+            {
+                const auto previous = analyser.ring[(size_t) ((analyser.readIndex + k - 1) & 8191)];
+                const auto current = analyser.ring[(size_t) ((analyser.readIndex + k) & 8191)];
+                ASSERT_EQ (std::fmod (previous + 1.0f, 4096.0f), current);
+            }
+
+            ++checked;
+        }
+
+        analyser.updateFromAudioThread();
+    }
+
+    producer.join();
+    EXPECT_GT (checked, 0);
+}
