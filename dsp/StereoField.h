@@ -24,8 +24,6 @@ public:
     /** Whether the correlation rests on enough signal. */
     bool isCorrelationValid() const noexcept { return valid; }
 
-    float getBassMonoFrequency() const noexcept { return bassMonoFrequency; }
-
 private:
     juce::dsp::IIR::Filter<float> sideFilter;
     juce::SmoothedValue<float> width { 0.0f };
