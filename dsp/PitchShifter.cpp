@@ -1,7 +1,5 @@
 #include "dsp/PitchShifter.h"
 
-#include "dsp/Smoothing.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -104,8 +102,8 @@ void PitchShifter::process (juce::AudioBuffer<float>& buffer, int numChannels,
                             float semitones, int modeIndex, float blendPercent) noexcept
 {
     ratio = ratioForSemitones (semitones);
-    setRampTarget (activeRamp, std::abs (semitones) >= 0.01f ? 1.0f : 0.0f);
-    setRampTarget (blendRamp, juce::jlimit (0.0f, 1.0f, blendPercent * 0.01f));
+    activeRamp.setTargetValue (std::abs (semitones) >= 0.01f ? 1.0f : 0.0f);
+    blendRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, blendPercent * 0.01f));
 
     if (modeIndex != mode)
     {
@@ -126,7 +124,7 @@ void PitchShifter::process (juce::AudioBuffer<float>& buffer, int numChannels,
     const auto exponent = row.windowExponent;
     const auto wowStep = (float) (0.6 / sampleRate);
     const auto longestDelay = (float) (bufferSize - 2);
-    setRampTarget (ratioRamp, ratio);
+    ratioRamp.setTargetValue (ratio);
 
     auto endGrainPhase = grainPhase;
     auto endWowPhase = wowPhase;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -53,9 +55,9 @@ private:
     float grainPhase = 0.0f;
     float wowPhase = 0.0f;
     float ratio = 1.0f;
-    juce::SmoothedValue<float> activeRamp { 0.0f };
-    juce::SmoothedValue<float> blendRamp { 0.0f };
-    juce::SmoothedValue<float> ratioRamp { 1.0f };
+    LinearRamp activeRamp { 0.0f };
+    LinearRamp blendRamp { 0.0f };
+    LinearRamp ratioRamp { 1.0f };
 };
 
 } // namespace brulator::dsp

@@ -1,7 +1,6 @@
 #include "dsp/StereoField.h"
 
 #include "dsp/Biquad.h"
-#include "dsp/Smoothing.h"
 
 #include <cmath>
 
@@ -37,7 +36,7 @@ void StereoField::release() noexcept
 void StereoField::process (juce::AudioBuffer<float>& buffer, float widthPercent, float bassMonoHz) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
-    setRampTarget (width, juce::jlimit (0.0f, 2.0f, widthPercent * 0.01f));
+    width.setTargetValue (juce::jlimit (0.0f, 2.0f, widthPercent * 0.01f));
 
     bassMonoActive = bassMonoHz >= 20.0f;
 

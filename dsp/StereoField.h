@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace brulator::dsp
@@ -26,7 +28,7 @@ public:
 
 private:
     juce::dsp::IIR::Filter<float> sideFilter;
-    juce::SmoothedValue<float> width { 0.0f };
+    LinearRamp width { 0.0f };
     double sampleRate = 44100.0;
     float bassMonoFrequency = 0.0f;
     bool bassMonoActive = false;

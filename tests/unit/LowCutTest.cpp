@@ -1,4 +1,4 @@
-#include "DspSignals.h"
+#include "SignalTools.h"
 #include "dsp/LowCut.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,7 @@ namespace
 
     double gainAt (LowCut& lowCut, double frequency, float cutoff)
     {
-        juce::AudioBuffer<float> buffer (2, (int) sampleRate);
-        fillSine (buffer.getWritePointer (0), buffer.getNumSamples(), frequency, sampleRate, 0.25f);
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        auto buffer = makeSine (2, (int) sampleRate, 0.25f, frequency, sampleRate);
         const auto input = buffer;
         processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block) { lowCut.process (block, 2, cutoff); });
 
@@ -45,10 +43,7 @@ TEST (LowCut, BelowTwentyHertzIsOffAndBitExact)
     {
         LowCut lowCut;
         lowCut.prepare (sampleRate, 2);
-        juce::AudioBuffer<float> buffer (2, 4800);
-        std::mt19937 random (1);
-        fillNoise (buffer.getWritePointer (0), 4800, random);
-        fillNoise (buffer.getWritePointer (1), 4800, random);
+        auto buffer = makeNoise (2, 4800, 0.5f);
         const auto input = buffer;
         lowCut.process (buffer, 2, cutoff);
 
@@ -81,9 +76,7 @@ TEST (LowCut, ComingBackOnStartsFromFreshMemory)
     LowCut lowCut;
     lowCut.prepare (sampleRate, 1);
 
-    juce::AudioBuffer<float> block (1, 480);
-    std::mt19937 random (2);
-    fillNoise (block.getWritePointer (0), 480, random);
+    auto block = makeNoise (1, 480, 0.5f, 2);
     lowCut.process (block, 1, 150.0f);
 
     // One block off, then on again at the same frequency: silence in, silence out. Memory

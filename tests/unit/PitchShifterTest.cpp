@@ -1,4 +1,4 @@
-#include "DspSignals.h"
+#include "SignalTools.h"
 #include "dsp/PitchShifter.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +26,9 @@ namespace
     /** A sine, or white noise for a frequency of 0. */
     juce::AudioBuffer<float> signal (double frequency, double seconds, int channels = 1)
     {
-        juce::AudioBuffer<float> buffer (channels, (int) (seconds * sampleRate));
-        std::mt19937 random (7);
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            if (frequency > 0.0)
-                fillSine (buffer.getWritePointer (ch), buffer.getNumSamples(), frequency, sampleRate, 0.5f);
-            else
-                fillNoise (buffer.getWritePointer (ch), buffer.getNumSamples(), random);
-        }
-
-        return buffer;
+        const auto length = (int) (seconds * sampleRate);
+        return frequency > 0.0 ? makeSine (channels, length, 0.5f, frequency, sampleRate)
+                               : makeNoise (channels, length, 0.5f, 7);
     }
 
     // Grain length of Tight mode in samples; a tone whose period divides it is shifted
@@ -105,8 +96,8 @@ TEST (PitchShifter, LevelMatchBringsTheShiftedSignalToTheInputLevel)
         const auto output = shift (input, c.semitones, c.mode, 100.0f);
         const auto start = (int) (5.0 * sampleRate);
         const auto length = (int) (3.0 * sampleRate);
-        const auto in = rms (input.getReadPointer (0) + start, length);
-        const auto out = rms (output.getReadPointer (0) + start, length);
+        const auto in = rmsOf (input, 0, start, length);
+        const auto out = rmsOf (output, 0, start, length);
         EXPECT_NEAR (toDb (out / in), 0.0, 0.1) << c.mode << " " << c.semitones << " st";
     }
 }
@@ -157,8 +148,7 @@ TEST (PitchShifter, PassesTheInputUnchangedWhenNotShiftingOrNotBlended)
 TEST (PitchShifter, ReturningToZeroFadesOutThenPassesExactly)
 {
     const auto total = (int) (0.5 * sampleRate);
-    juce::AudioBuffer<float> input (1, total);
-    fillSine (input.getWritePointer (0), total, 440.0, sampleRate, 0.5f);
+    const auto input = makeSine (1, total, 0.5f, 440.0, sampleRate);
     auto output = input;
 
     PitchShifter shifter;
@@ -183,8 +173,7 @@ TEST (PitchShifter, TransportResetForgetsTheLevelMatchButKeepsTheRing)
 {
     PitchShifter shifter;
     shifter.prepare (sampleRate, 1);
-    juce::AudioBuffer<float> tone (1, (int) sampleRate);
-    fillSine (tone.getWritePointer (0), tone.getNumSamples(), 8.0 * tightGrainRate, sampleRate, 0.5f);
+    auto tone = signal (8.0 * tightGrainRate, 1.0);
     processInBlocks (tone, blockSize, [&] (juce::AudioBuffer<float>& block)
                      { shifter.process (block, 1, 12.0f, PitchShifter::tight, 100.0f); });
 

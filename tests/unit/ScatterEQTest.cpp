@@ -1,4 +1,4 @@
-#include "DspSignals.h"
+#include "SignalTools.h"
 #include "dsp/ScatterEQ.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +29,7 @@ namespace
     double measuredGain (ScatterEQ& eq, double frequency, bool on, float amountPercent, int seed,
                          double rate = sampleRate)
     {
-        juce::AudioBuffer<float> buffer (2, (int) rate / 2);
-        fillSine (buffer.getWritePointer (0), buffer.getNumSamples(), frequency, rate, 0.1f);
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        auto buffer = makeSine (2, (int) rate / 2, 0.1f, frequency, rate);
         const auto input = buffer;
         processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block)
                          { eq.process (block, 2, on, amountPercent, seed); });
@@ -70,10 +68,7 @@ TEST (ScatterEQ, SeedGivesTheSameBandsOnEveryMachine)
 
 TEST (ScatterEQ, TwoInstancesWithTheSameSeedSoundTheSame)
 {
-    juce::AudioBuffer<float> noise (2, 48000);
-    std::mt19937 random (3);
-    fillNoise (noise.getWritePointer (0), noise.getNumSamples(), random);
-    fillNoise (noise.getWritePointer (1), noise.getNumSamples(), random);
+    const auto noise = makeNoise (2, 48000, 0.5f, 3);
 
     auto a = noise, b = noise;
     ScatterEQ first, second;
@@ -147,10 +142,7 @@ TEST (ScatterEQ, OffOrNoAmountLeavesTheSignalBitExact)
     struct Case { bool on; float amountPercent; };
     const Case cases[] { { false, 100.0f }, { false, 35.0f }, { true, 0.0f }, { true, 0.01f } };
 
-    juce::AudioBuffer<float> noise (2, 9600);
-    std::mt19937 random (11);
-    fillNoise (noise.getWritePointer (0), noise.getNumSamples(), random);
-    fillNoise (noise.getWritePointer (1), noise.getNumSamples(), random);
+    const auto noise = makeNoise (2, 9600, 0.5f, 11);
 
     for (const auto& c : cases)
     {

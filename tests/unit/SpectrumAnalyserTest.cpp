@@ -1,4 +1,4 @@
-#include "DspSignals.h"
+#include "SignalTools.h"
 #include "dsp/SpectrumAnalyser.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,10 @@ namespace
 {
     void pushSine (SpectrumAnalyser& analyser, double frequency, double sampleRate, int count, float amplitude = 1.0f)
     {
-        std::vector<float> samples ((size_t) count);
-        fillSine (samples.data(), count, frequency, sampleRate, amplitude);
+        const auto sine = makeSine (1, count, amplitude, frequency, sampleRate);
 
-        for (auto s : samples)
-            analyser.push (s);
+        for (int i = 0; i < count; ++i)
+            analyser.push (sine.getSample (0, i));
     }
 
     int pending (const SpectrumAnalyser& analyser)

@@ -1,4 +1,4 @@
-#include "DspSignals.h"
+#include "SignalTools.h"
 #include "dsp/StereoField.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,8 @@ namespace
 
     std::vector<float> tone (double frequency, int length, float amplitude = 0.25f)
     {
-        std::vector<float> samples ((size_t) length);
-        fillSine (samples.data(), length, frequency, sampleRate, amplitude);
-        return samples;
+        const auto sine = makeSine (1, length, amplitude, frequency, sampleRate);
+        return { sine.getReadPointer (0), sine.getReadPointer (0) + length };
     }
 
     void run (StereoField& field, juce::AudioBuffer<float>& buffer, float width, float bassMono)
@@ -93,8 +92,8 @@ TEST (StereoField, WidthZeroSilencesPureSideContent)
     run (field, buffer, 0.0f, 0.0f);
 
     const auto settled = (int) (0.021 * sampleRate);
-    EXPECT_LT (rms (buffer.getReadPointer (0) + settled, length - settled), 1.0e-7);
-    EXPECT_LT (rms (buffer.getReadPointer (1) + settled, length - settled), 1.0e-7);
+    EXPECT_LT (rmsOf (buffer, 0, settled, length - settled), 1.0e-7);
+    EXPECT_LT (rmsOf (buffer, 1, settled, length - settled), 1.0e-7);
 }
 
 TEST (StereoField, BassMonoCutsTheSideThreeDecibelsAtItsFrequencyAndSparesTheMid)
@@ -129,10 +128,7 @@ TEST (StereoField, BassMonoComingBackOnStartsFromFreshMemory)
 {
     StereoField field;
     field.prepare (sampleRate, 2);
-    juce::AudioBuffer<float> block (2, 480);
-    std::mt19937 random (4);
-    fillNoise (block.getWritePointer (0), 480, random);
-    fillNoise (block.getWritePointer (1), 480, random);
+    auto block = makeNoise (2, 480, 0.5f, 4);
     field.process (block, 100.0f, 200.0f);
 
     block.clear();
@@ -147,10 +143,7 @@ TEST (StereoField, BassMonoComingBackOnStartsFromFreshMemory)
 TEST (StereoField, CorrelationOfIdenticalOppositeIndependentAndSilentChannels)
 {
     const auto length = (int) sampleRate * 2;
-    std::mt19937 random (5);
-    std::vector<float> a ((size_t) length), b ((size_t) length);
-    fillNoise (a.data(), length, random);
-    fillNoise (b.data(), length, random);
+    const auto noise = makeNoise (2, length, 0.5f, 5);
 
     struct Case { const char* name; float rightFactor; bool independent; float silence; float expected; bool valid; float tolerance; };
     const Case cases[] {
@@ -171,8 +164,8 @@ TEST (StereoField, CorrelationOfIdenticalOppositeIndependentAndSilentChannels)
 
         for (int i = 0; i < length; ++i)
         {
-            buffer.setSample (0, i, a[(size_t) i] * c.silence);
-            buffer.setSample (1, i, (c.independent ? b[(size_t) i] : a[(size_t) i]) * c.rightFactor * c.silence);
+            buffer.setSample (0, i, noise.getSample (0, i) * c.silence);
+            buffer.setSample (1, i, noise.getSample (c.independent ? 1 : 0, i) * c.rightFactor * c.silence);
         }
 
         run (field, buffer, 100.0f, 0.0f);
@@ -185,10 +178,7 @@ TEST (StereoField, WidthZeroMakesAnyPairReadFullyCorrelated)
 {
     StereoField field;
     field.prepare (sampleRate, 2);
-    juce::AudioBuffer<float> buffer (2, (int) sampleRate * 2);
-    std::mt19937 random (6);
-    fillNoise (buffer.getWritePointer (0), buffer.getNumSamples(), random);
-    fillNoise (buffer.getWritePointer (1), buffer.getNumSamples(), random);
+    auto buffer = makeNoise (2, (int) sampleRate * 2, 0.5f, 6);
     run (field, buffer, 0.0f, 0.0f);
     EXPECT_TRUE (field.isCorrelationValid());
     EXPECT_NEAR (field.getCorrelation(), 1.0f, 1.0e-3f);
@@ -204,7 +194,7 @@ TEST (StereoField, MonoBufferIsOnlyMeasured)
     EXPECT_EQ (field.getCorrelation(), 1.0f);
     EXPECT_FALSE (field.isCorrelationValid());
 
-    fillSine (buffer.getWritePointer (0), 4800, 200.0, sampleRate, 0.1f);
+    buffer = makeSine (1, 4800, 0.1f, 200.0, sampleRate);
     const auto input = buffer;
     field.process (buffer, 0.0f, 300.0f);
     EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (0), input.getReadPointer (0), sizeof (float) * 4800u));
