@@ -1,6 +1,7 @@
-// processBlock on stereo noise at 48 kHz in 512-sample blocks, per quality, with the default
-// patch and with brule at 100 %. "core%" is the share of one core that real-time processing
-// takes; "x_realtime" how many times faster than real time the chain runs.
+// processBlock on stereo noise at 48 kHz in 512-sample blocks, per quality, with three patches:
+// the default (0), brule at 100 % (1), and brule at 100 % with pitch, scatter, width and bass
+// mono on (2). "core%" is the share of one core that real-time processing takes; "x_realtime"
+// how many times faster than real time the chain runs.
 
 #include "tools/render/OfflineRender.h"
 
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -17,13 +19,19 @@ namespace
     void processBlock (benchmark::State& state)
     {
         const auto quality = (int) state.range (0);
-        const auto brule = (float) state.range (1);
+        const auto patch = (int) state.range (1);
 
         brulator::BrulatorProcessor processor;
         brulator::render::setParameter (processor, "oversample", (float) quality);
 
-        if (brule >= 0.0f)
-            brulator::render::setParameter (processor, "brule", brule);
+        if (patch >= 1)
+            brulator::render::setParameter (processor, "brule", 100.0f);
+
+        if (patch >= 2)
+            for (auto [id, value] : { std::pair { "pitch", -7.0f }, { "pitchMode", 2.0f }, { "pitchBlend", 100.0f },
+                                      { "scatterOn", 1.0f }, { "scatterAmt", 70.0f }, { "width", 150.0f },
+                                      { "bassMono", 120.0f } })
+                brulator::render::setParameter (processor, id, value);
 
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
@@ -62,11 +70,11 @@ namespace
 
     void qualitiesAndPatches (benchmark::internal::Benchmark* b)
     {
-        b->ArgNames ({ "quality", "brule" });
+        b->ArgNames ({ "quality", "patch" });
 
         for (int quality = 0; quality < 3; ++quality)
-            for (int brule : { -1, 100 }) // -1: the default patch
-                b->Args ({ quality, brule });
+            for (int patch = 0; patch < 3; ++patch)
+                b->Args ({ quality, patch });
     }
 } // namespace
 

@@ -77,11 +77,15 @@ void BrulatorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
 
     const ParameterSnapshot parameters (parameterManager);
 
-    // Pitch shifter, scatter EQ
+    pitchShifter.prepare (currentSampleRate, preparedChannels);
+    scatterEq.prepare (currentSampleRate, preparedChannels);
     boostFilter.prepare (currentSampleRate, preparedChannels);
-    // Low cut, snap compressor, auto gain, stereo field
+    lowCut.prepare (currentSampleRate, preparedChannels);
+    // Snap compressor, auto gain
+    stereoField.prepare (currentSampleRate, preparedChannels);
     // LFO
-    // Input and output analysers
+    outputAnalyser.prepare (currentSampleRate);
+    inputAnalyser.prepare (currentSampleRate);
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
@@ -133,11 +137,17 @@ void BrulatorProcessor::releaseResources()
         if (oversampler != nullptr)
             oversampler->reset();
 
-    // Pitch shifter, scatter EQ filter memory
+    pitchShifter.release();
+    scatterEq.reset();
     boostFilter.reset();
     dcBlocker.reset();
     saturation.reset (effectiveBrule);
-    // Low cut, snap compressor, auto gain, stereo field, LFO, analysers
+    lowCut.reset();
+    // Snap compressor, auto gain
+    stereoField.release();
+    // LFO
+    outputAnalyser.reset();
+    inputAnalyser.reset();
     dryDelay.reset();
     sideDelay.reset();
 }
@@ -240,27 +250,30 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     copyDry (block);
 
     block.inputRms = rmsOf (block);
-    // Input analyser and key detector (mean of the channels), auto gain's input side
+    inputAnalyser.pushMean (block.audio, block.numChannels);
+    // Auto gain's input side
 
     delayDry (block);
-    // Pitch shifter
-    // Scatter EQ
+    pitchShifter.process (block.audio, block.numChannels, block.parameters.get (params::rowPitch),
+                          block.parameters.getInt (params::rowPitchMode), block.parameters.get (params::rowPitchBlend));
+    scatterEq.process (block.audio, block.numChannels, block.parameters.isOn (params::rowScatterOn),
+                       block.parameters.get (params::rowScatterAmt), block.parameters.getInt (params::rowScatterSeed));
     encodeDrivePlacement (block);
     applyBoost (block);
     applySaturation (block);
-    // Low cut
+    lowCut.process (block.audio, block.numChannels, block.parameters.get (params::rowLowcutFreq));
     // Snap compressor: block.snapReductionDb
     decodeDrivePlacement (block);
     // Auto gain: block.autoGainDb
     applyLfoVolume (block);
     applyLfoPan (block);
     mixWithDry (block);
-    // Stereo width, bass mono and correlation: block.correlation, block.correlationValid
+    applyStereoField (block);
     applyDelta (block);
     safetyClip (block);
 
     block.outputRms = rmsOf (block);
-    // Output analyser (mean of the channels)
+    outputAnalyser.pushMean (block.audio, block.numChannels);
 
     writeVisualState (block);
 }
@@ -284,10 +297,7 @@ void BrulatorProcessor::trackTransport (const Block& block) noexcept
     if (const auto ppq = block.position->getPpqPosition())
     {
         if (lastPpq >= 0.0 && *ppq < lastPpq - 1.0e-9)
-        {
-            // The transport jumped back: the pitch shifter's grain and wow phases and its level
-            // match start again.
-        }
+            pitchShifter.resetGrains();
 
         lastPpq = *ppq;
     }
@@ -495,6 +505,14 @@ void BrulatorProcessor::mixWithDry (const Block& block) noexcept
             sample = (dryBuffer.getSample (ch, i) * (1.0f - wet) + sample * wet) * gain;
         }
     }
+}
+
+void BrulatorProcessor::applyStereoField (Block& block) noexcept
+{
+    // Only the block's own channels: surplus host channels stay silent.
+    stereoField.process (block.audio, block.parameters.get (params::rowWidth), block.parameters.get (params::rowBassMono));
+    block.correlation = stereoField.getCorrelation();
+    block.correlationValid = stereoField.isCorrelationValid();
 }
 
 void BrulatorProcessor::applyDelta (const Block& block) noexcept

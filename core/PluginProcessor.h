@@ -7,7 +7,12 @@
 #include "dsp/BoostFilter.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
+#include "dsp/LowCut.h"
+#include "dsp/PitchShifter.h"
 #include "dsp/Saturation.h"
+#include "dsp/ScatterEQ.h"
+#include "dsp/SpectrumAnalyser.h"
+#include "dsp/StereoField.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -74,10 +79,16 @@ public:
     PresetManager presetManager;
     VisualState visualState;
 
+    dsp::PitchShifter pitchShifter;
+    dsp::ScatterEQ scatterEq;
     dsp::BoostFilter boostFilter;
     dsp::Saturation saturation;
     dsp::DcBlocker dcBlocker;
     float effectiveBrule = 0.0f;
+    dsp::LowCut lowCut;
+    dsp::StereoField stereoField;
+    dsp::SpectrumAnalyser outputAnalyser;
+    dsp::SpectrumAnalyser inputAnalyser;
 
     // 2x, 4x and 8x, rebuilt by every prepareToPlay; a quality change only switches between them.
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
@@ -159,6 +170,7 @@ private:
     static void applyLfoVolume (const Block& block) noexcept;
     static void applyLfoPan (Block& block) noexcept;
     void mixWithDry (const Block& block) noexcept;
+    void applyStereoField (Block& block) noexcept;
     void applyDelta (const Block& block) noexcept;
     static void safetyClip (const Block& block) noexcept;
     static float rmsOf (const Block& block) noexcept;

@@ -126,100 +126,88 @@ void PitchShifter::process (juce::AudioBuffer<float>& buffer, int numChannels,
     const auto longestDelay = (float) (bufferSize - 2);
     ratioRamp.setTargetValue (ratio);
 
-    auto endGrainPhase = grainPhase;
-    auto endWowPhase = wowPhase;
-
-    for (int ch = 0; ch < processed; ++ch)
+    // Every channel follows the same ramps and phases, so they are stepped once per sample and
+    // the windows shared; only the rings, tone and level match are per channel.
+    for (int i = 0; i < numSamples; ++i)
     {
-        auto& channel = channels[(size_t) ch];
-        auto* ring = channel.buffer.data();
-        auto* samples = buffer.getWritePointer (ch);
+        const auto amount = activeRamp.getNextValue() * blendRamp.getNextValue();
+        auto r = ratioRamp.getNextValue();
 
-        auto active = activeRamp;
-        auto blend = blendRamp;
-        auto speed = ratioRamp;
-        auto phase = grainPhase;
-        auto wow = wowPhase;
-        auto w = channel.writeIndex;
-
-        const auto tap = [ring, this, &w] (float delay) noexcept
+        if (amount <= 0.0f)
         {
-            const auto whole = (int) delay;
-            const auto fraction = delay - (float) whole;
-            const auto s0 = ring[(w - whole) & mask];
-            const auto s1 = ring[(w - whole - 1) & mask];
-            return s0 + (s1 - s0) * fraction;
-        };
+            for (int ch = 0; ch < processed; ++ch)
+            {
+                auto& channel = channels[(size_t) ch];
+                channel.buffer[(size_t) channel.writeIndex] = buffer.getSample (ch, i);
+                channel.writeIndex = (channel.writeIndex + 1) & mask;
+            }
 
-        for (int i = 0; i < numSamples; ++i)
+            continue;
+        }
+
+        if (wowDepth > 0.0f)
+            r *= 1.0f + wowDepth * std::sin (juce::MathConstants<float>::twoPi * wowPhase);
+
+        grainPhase = wrapUnit (grainPhase - (r - 1.0f) / grain);
+
+        const auto d1 = juce::jlimit (0.0f, longestDelay, grain * grainPhase);
+        const auto d2 = juce::jlimit (0.0f, longestDelay,
+                                      grain * (grainPhase < 0.5f ? grainPhase + 0.5f : grainPhase - 0.5f));
+
+        auto w1 = std::max (0.0f, std::sin (juce::MathConstants<float>::pi * grainPhase));
+        auto w2 = std::abs (std::cos (juce::MathConstants<float>::pi * grainPhase));
+
+        if (exponent < 1.0f)
         {
+            w1 = std::pow (w1, exponent);
+            w2 = std::pow (w2, exponent);
+            const auto norm = std::max (1.0e-6f, std::sqrt (w1 * w1 + w2 * w2));
+            w1 /= norm;
+            w2 /= norm;
+        }
+
+        for (int ch = 0; ch < processed; ++ch)
+        {
+            auto& channel = channels[(size_t) ch];
+            auto* ring = channel.buffer.data();
+            auto* samples = buffer.getWritePointer (ch);
+            const auto w = channel.writeIndex;
             const auto x = samples[i];
             ring[w] = x;
 
-            const auto a = active.getNextValue();
-            const auto b = blend.getNextValue();
-            auto r = speed.getNextValue();
-            const auto amount = a * b;
-
-            if (amount > 0.0f)
+            const auto tap = [ring, w, this] (float delay) noexcept
             {
-                if (wowDepth > 0.0f)
-                    r *= 1.0f + wowDepth * std::sin (juce::MathConstants<float>::twoPi * wow);
+                const auto whole = (int) delay;
+                const auto fraction = delay - (float) whole;
+                const auto s0 = ring[(w - whole) & mask];
+                const auto s1 = ring[(w - whole - 1) & mask];
+                return s0 + (s1 - s0) * fraction;
+            };
 
-                phase = wrapUnit (phase - (r - 1.0f) / grain);
+            auto wet = tap (d1) * w1 + tap (d2) * w2;
 
-                const auto d1 = juce::jlimit (0.0f, longestDelay, grain * phase);
-                const auto d2 = juce::jlimit (0.0f, longestDelay,
-                                              grain * (phase < 0.5f ? phase + 0.5f : phase - 0.5f));
-
-                auto w1 = std::max (0.0f, std::sin (juce::MathConstants<float>::pi * phase));
-                auto w2 = std::abs (std::cos (juce::MathConstants<float>::pi * phase));
-
-                if (exponent < 1.0f)
-                {
-                    w1 = std::pow (w1, exponent);
-                    w2 = std::pow (w2, exponent);
-                    const auto norm = std::max (1.0e-6f, std::sqrt (w1 * w1 + w2 * w2));
-                    w1 /= norm;
-                    w2 /= norm;
-                }
-
-                auto wet = tap (d1) * w1 + tap (d2) * w2;
-
-                if (tone > 0.0f)
-                {
-                    channel.toneState += (wet - channel.toneState) * tone;
-                    wet = channel.toneState;
-                }
-
-                channel.inputMeanSquare += (x * x - channel.inputMeanSquare) * 0.0002f;
-                channel.outputMeanSquare += (wet * wet - channel.outputMeanSquare) * 0.0002f;
-
-                if (channel.inputMeanSquare > 1.0e-10f && channel.outputMeanSquare > 1.0e-10f)
-                {
-                    const auto target = juce::jlimit (0.5f, 4.0f, std::sqrt (channel.inputMeanSquare / channel.outputMeanSquare));
-                    channel.matchGain += (target - channel.matchGain) * 0.00005f;
-                }
-
-                samples[i] = x + (wet * channel.matchGain - x) * amount;
-
-                if (wowDepth > 0.0f)
-                    wow = wrapUnit (wow + wowStep);
+            if (tone > 0.0f)
+            {
+                channel.toneState += (wet - channel.toneState) * tone;
+                wet = channel.toneState;
             }
 
-            w = (w + 1) & mask;
+            channel.inputMeanSquare += (x * x - channel.inputMeanSquare) * 0.0002f;
+            channel.outputMeanSquare += (wet * wet - channel.outputMeanSquare) * 0.0002f;
+
+            if (channel.inputMeanSquare > 1.0e-10f && channel.outputMeanSquare > 1.0e-10f)
+            {
+                const auto target = juce::jlimit (0.5f, 4.0f, std::sqrt (channel.inputMeanSquare / channel.outputMeanSquare));
+                channel.matchGain += (target - channel.matchGain) * 0.00005f;
+            }
+
+            samples[i] = x + (wet * channel.matchGain - x) * amount;
+            channel.writeIndex = (w + 1) & mask;
         }
 
-        channel.writeIndex = w;
-        endGrainPhase = phase;
-        endWowPhase = wow;
+        if (wowDepth > 0.0f)
+            wowPhase = wrapUnit (wowPhase + wowStep);
     }
-
-    grainPhase = endGrainPhase;
-    wowPhase = endWowPhase;
-    activeRamp.skip (numSamples);
-    blendRamp.skip (numSamples);
-    ratioRamp.skip (numSamples);
 }
 
 } // namespace brulator::dsp

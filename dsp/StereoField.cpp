@@ -74,19 +74,29 @@ void StereoField::process (juce::AudioBuffer<float>& buffer, float widthPercent,
     auto* right = buffer.getWritePointer (1);
     const auto step = 1.0f - correlationCoefficient;
 
+    // At unity width without bass mono the pair passes bit-exact rather than through a mid/side
+    // round trip, so that a dry mix stays the delayed input and its delta stays silent.
+    const auto unchanged = ! bassMonoActive && ! width.isSmoothing() && width.getTargetValue() == 1.0f;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto mid = (left[i] + right[i]) * 0.5f;
-        auto side = (left[i] - right[i]) * 0.5f;
+        auto l = left[i];
+        auto r = right[i];
 
-        if (bassMonoActive)
-            side = sideFilter.processSample (side);
+        if (! unchanged)
+        {
+            const auto mid = (l + r) * 0.5f;
+            auto side = (l - r) * 0.5f;
 
-        const auto w = width.getNextValue();
-        const auto l = mid + side * w;
-        const auto r = mid - side * w;
-        left[i] = l;
-        right[i] = r;
+            if (bassMonoActive)
+                side = sideFilter.processSample (side);
+
+            const auto w = width.getNextValue();
+            l = mid + side * w;
+            r = mid - side * w;
+            left[i] = l;
+            right[i] = r;
+        }
 
         crossProduct += (l * r - crossProduct) * step;
         leftMeanSquare += (l * l - leftMeanSquare) * step;

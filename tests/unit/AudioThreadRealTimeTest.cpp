@@ -92,6 +92,14 @@ TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
                                         { "brule", step.bypassed ? 10.0f : 95.0f }, { "freq", 200.0f + 40.0f * step.length },
                                         { "mix", 70.0f }, { "delta", step.placement > 1 ? 1.0f : 0.0f } });
 
+            // Filter frequencies and the scatter seed move at every step, so coefficients are
+            // rebuilt; every other step switches the filters off, which clears their memory.
+            const auto on = step.length % 2 == 0 ? 1.0f : 0.0f;
+            setParameters (processor, { { "pitch", on > 0.0f ? 7.0f : -19.0f }, { "pitchMode", step.quality + step.placement },
+                                        { "scatterOn", 1.0f }, { "scatterAmt", 30.0f + step.length % 60 },
+                                        { "scatterSeed", (float) step.length }, { "lowcutFreq", on * (20.0f + step.length % 300) },
+                                        { "width", 40.0f * step.placement }, { "bassMono", on * (40.0f + step.length % 400) } });
+
             buffer.setSize (2, step.length, false, false, true);
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom (ch, 0, noise, ch, 0, step.length);

@@ -80,6 +80,15 @@ TEST (StereoField, WidthScalesTheSideAndLeavesTheMid)
             for (int i = settled; i < length; ++i)
                 ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << i;
         }
+
+        // Unity width passes the pair untouched, not through a rounding mid/side round trip.
+        if (width == 100.0f)
+        {
+            const auto input = fromMidSide (mid, side);
+
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * (size_t) length));
+        }
     }
 }
 
