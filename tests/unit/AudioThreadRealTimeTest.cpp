@@ -93,7 +93,7 @@ TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
                                         { "mix", 70.0f }, { "delta", step.placement > 1 ? 1.0f : 0.0f } });
 
             // Filter frequencies and the scatter seed move at every step, so coefficients are
-            // rebuilt; every other step switches the filters off, which clears their memory.
+            // rebuilt; steps of odd length switch them off, which clears their memory.
             const auto on = step.length % 2 == 0 ? 1.0f : 0.0f;
             setParameters (processor, { { "pitch", on > 0.0f ? 7.0f : -19.0f }, { "pitchMode", step.quality + step.placement },
                                         { "scatterOn", 1.0f }, { "scatterAmt", 30.0f + step.length % 60 },
