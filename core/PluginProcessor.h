@@ -67,6 +67,16 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** A copy of the live parameter state tagged with the current preset's name, index and
+        dirty mark, as a compare slot holds it. */
+    juce::ValueTree captureSlot();
+
+    /** Saves the live state into the active slot, then makes `slot` (0 = A, 1 = B) live. */
+    void recallSlot (int slot);
+
+    /** Makes `slot` active, returns every parameter to its default and stores that as "Init". */
+    void resetSlot (int slot);
+
     /** Reports the pending latency to the host when it differs from the last report. */
     void handleAsyncUpdate() override;
 
@@ -118,6 +128,8 @@ public:
 
     float editorScale = 0.0f;
     bool simpleMode = false;
+    std::array<juce::ValueTree, 2> slots;
+    int activeSlot = 0;
     int program = 0;
 
 private:
@@ -182,6 +194,11 @@ private:
     float dryDelayLength() const noexcept;
 
     static void releaseProcessWideServices();
+
+    /** Makes `source` the live parameter state and clears the undo history. The tree that goes
+        live always holds one valid value per parameter: a value that is not a number reads 0,
+        and a parameter that `source` does not name keeps its current value. */
+    void replaceParameterState (const juce::ValueTree& source);
 
     /** Publishes a newly computed latency: at once on the message thread, otherwise it is
         left pending for the latency poll. Takes no lock, so the audio thread may call it. */

@@ -1,12 +1,18 @@
 #include "core/PresetManager.h"
 
+#include "core/BoundedXml.h"
 #include "core/ParamTable.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace brulator
 {
 
 namespace
 {
+    constexpr const char* presetExtension = ".brule";
+
     struct PresetText
     {
         const char* category;
@@ -99,6 +105,73 @@ const std::vector<PresetManager::FactoryPreset>& PresetManager::getFactoryPreset
     return presets;
 }
 
+juce::File PresetManager::getPresetDirectory()
+{
+    const auto directory = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                               .getChildFile ("Kelvarn")
+                               .getChildFile ("The Brulator")
+                               .getChildFile ("Presets");
+
+    if (! directory.isDirectory())
+        directory.createDirectory();
+
+    return directory;
+}
+
+bool PresetManager::isValidPresetName (const juce::String& name)
+{
+    if (name.trim().isEmpty() || name.contains ("..") || name.startsWithChar ('~')
+        || name.containsAnyOf ("/\\:*?\"<>|"))
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    }
+
+    return true;
+}
+
+juce::File PresetManager::getPresetFile (const juce::String& name)
+{
+    if (! isValidPresetName (name))
+        return {};
+
+    const auto directory = getPresetDirectory();
+    const auto fileName = name + presetExtension;
+    const auto file = directory.getChildFile (fileName);
+
+    if (file.getParentDirectory() != directory || file.getFileName() != fileName)
+        return {};
+
+    return file;
+}
+
+void PresetManager::refreshPresetList()
+{
+    userPresets.clear();
+
+    for (const auto& file : getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*" + juce::String (presetExtension)))
+    {
+        // Only names that can be loaded and deleted again are listed.
+        const auto name = file.getFileNameWithoutExtension();
+
+        if (isValidPresetName (name))
+            userPresets.add (name);
+    }
+
+    // Natural order ("take 2" before "take 10"), ignoring case; names that differ only in case
+    // keep a fixed order.
+    std::sort (userPresets.begin(), userPresets.end(), [] (const juce::String& a, const juce::String& b)
+    {
+        const auto natural = a.compareNatural (b);
+        return natural != 0 ? natural < 0 : a.compare (b) < 0;
+    });
+}
+
 void PresetManager::loadFactoryPreset (int index)
 {
     const auto& presets = getFactoryPresets();
@@ -106,18 +179,133 @@ void PresetManager::loadFactoryPreset (int index)
     if ((unsigned) index >= (unsigned) presets.size())
         return;
 
-    for (int row = 0; row < params::numParams; ++row)
-        setToDefault (row);
+    resetParametersToDefaults();
 
     const auto& preset = presets[(size_t) index];
 
     for (const auto& [row, value] : preset.values)
         setPlainValue (row, value);
 
-    currentIndex = index;
-    currentName = preset.name;
-    dirty = false;
-    notifyChanged();
+    setCurrent (preset.name, index);
+}
+
+void PresetManager::loadUserPreset (const juce::String& name)
+{
+    const auto xml = parseBoundedXmlFile (getPresetFile (name));
+
+    if (xml == nullptr)
+        return;
+
+    // Read every value before the first parameter changes.
+    std::vector<std::pair<int, float>> values;
+
+    for (int row = 0; row < params::numParams; ++row)
+    {
+        const juce::String id (params::paramTable[(size_t) row].id);
+
+        for (const auto* child : xml->getChildIterator())
+        {
+            if (child->getStringAttribute ("id") == id)
+            {
+                const auto value = child->getStringAttribute ("value").getDoubleValue();
+                values.emplace_back (row, std::isnan (value) ? 0.0f : (float) value);
+                break;
+            }
+        }
+    }
+
+    for (const auto& [row, value] : values)
+        setPlainValue (row, value);
+
+    setCurrent (name, indexOfUserPreset (name));
+}
+
+bool PresetManager::saveUserPreset (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    const auto file = getPresetFile (trimmed);
+
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    const auto state = apvts.copyState();
+    const auto xml = state.isValid() ? state.createXml() : nullptr;
+
+    if (xml == nullptr)
+        return false;
+
+    {
+        // The temporary name does not end in the preset extension, so a write that is cut short
+        // never shows up as a preset; the finished file then replaces the old one in one step.
+        const juce::TemporaryFile temporary (file, file.getParentDirectory()
+                                                       .getNonexistentChildFile ("." + file.getFileName(), ".partial", false));
+        {
+            juce::FileOutputStream out (temporary.getFile());
+
+            if (! out.openedOk())
+                return false;
+
+            xml->writeTo (out);
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return false;
+    }
+
+    refreshPresetList();
+    setCurrent (trimmed, indexOfUserPreset (trimmed));
+    return true;
+}
+
+bool PresetManager::deleteUserPreset (const juce::String& name)
+{
+    if (! userPresets.contains (name))
+        return false;
+
+    const auto file = getPresetFile (name);
+
+    if (! file.existsAsFile() || ! file.deleteFile())
+        return false;
+
+    refreshPresetList();
+    loadFactoryPreset (0);
+    return true;
+}
+
+void PresetManager::resetParametersToDefaults()
+{
+    for (const auto& spec : params::paramTable)
+        if (auto* parameter = apvts.getParameter (spec.id))
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+int PresetManager::indexOfUserPreset (const juce::String& name) const
+{
+    auto position = userPresets.indexOf (name);
+
+    // A file system that ignores case may have kept the listed name's spelling.
+    if (position < 0)
+        position = userPresets.indexOf (name, true);
+
+    return position < 0 ? 0 : numFactoryPresets() + position;
+}
+
+void PresetManager::notifyChanged()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void PresetManager::handleAsyncUpdate()
+{
+    if (onPresetChanged)
+        onPresetChanged();
 }
 
 void PresetManager::setPlainValue (int row, float plainValue)
@@ -126,16 +314,12 @@ void PresetManager::setPlainValue (int row, float plainValue)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void PresetManager::setToDefault (int row)
+void PresetManager::setCurrent (const juce::String& name, int index)
 {
-    if (auto* parameter = apvts.getParameter (params::paramTable[(size_t) row].id))
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
-}
-
-void PresetManager::notifyChanged()
-{
-    if (onPresetChanged)
-        onPresetChanged();
+    currentName = name;
+    currentIndex = index;
+    dirty = false;
+    notifyChanged();
 }
 
 } // namespace brulator

@@ -1,0 +1,185 @@
+#include "StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace brulator;
+using namespace brulator::test;
+
+namespace
+{
+    struct PresetIdentity
+    {
+        juce::String name;
+        int index;
+        bool dirty;
+    };
+
+    PresetIdentity identityOf (const BrulatorProcessor& processor)
+    {
+        const auto& presets = processor.presetManager;
+        return { presets.currentName, presets.currentIndex, presets.dirty };
+    }
+
+    void expectIdentity (const BrulatorProcessor& processor, const PresetIdentity& expected)
+    {
+        const auto actual = identityOf (processor);
+        EXPECT_EQ (actual.name, expected.name);
+        EXPECT_EQ (actual.index, expected.index);
+        EXPECT_EQ (actual.dirty, expected.dirty);
+    }
+} // namespace
+
+TEST (CompareSlots, CaptureTagsACopyWithThePresetIdentity)
+{
+    BrulatorProcessor processor;
+    processor.presetManager.loadFactoryPreset (3);
+    processor.presetManager.dirty = true;
+
+    const auto slot = processor.captureSlot();
+    EXPECT_TRUE (slot.hasType ("BRULATOR"));
+    EXPECT_EQ (slot["presetName"].toString(), "Well Done");
+    EXPECT_EQ ((int) slot["presetIndex"], 3);
+    EXPECT_TRUE ((bool) slot["presetDirty"]);
+    EXPECT_FALSE (processor.apvts.state.hasProperty ("presetName")) << "the live state is not tagged";
+}
+
+TEST (CompareSlots, SwitchingSavesTheLiveStateAndBringsBackTheOther)
+{
+    BrulatorProcessor processor;
+    int changes = 0;
+    processor.presetManager.onPresetChanged = [&] { ++changes; };
+
+    // Right after construction B holds the initial parameters without a preset identity.
+    processor.presetManager.loadFactoryPreset (3);
+    setPlain (processor, params::rowWidth, 150.0f);
+    changes = 0;
+
+    processor.recallSlot (1);
+    EXPECT_EQ (processor.activeSlot, 1);
+    EXPECT_PLAIN (processor, params::rowBrule, 40.0f);
+    EXPECT_PLAIN (processor, params::rowWidth, 100.0f);
+    expectIdentity (processor, { "Well Done", 3, false });
+    EXPECT_EQ (changes, 0) << "an untagged slot leaves the preset identity alone";
+    EXPECT_EQ (processor.slots[0]["presetName"].toString(), "Well Done");
+
+    // Work on B, then go back to A: exactly what was live before returns, name included.
+    processor.presetManager.loadFactoryPreset (20);
+    processor.presetManager.dirty = true;
+    processor.recallSlot (0);
+    EXPECT_EQ (processor.activeSlot, 0);
+    EXPECT_PLAIN (processor, params::rowBrule, 70.0f);
+    EXPECT_PLAIN (processor, params::rowWidth, 150.0f);
+    expectIdentity (processor, { "Well Done", 3, false });
+    EXPECT_EQ (changes, 2);
+
+    processor.recallSlot (1);
+    EXPECT_EQ (processor.parameterManager.getInt (params::rowPitchMode), 0);
+    expectIdentity (processor, { "Fifth Stack", 20, true });
+    EXPECT_TRUE (processor.apvts.state.hasProperty ("presetName")) << "the recalled tags stay on the live state";
+}
+
+TEST (CompareSlots, RecallingTheActiveSlotKeepsTheLiveStateAndClearsUndo)
+{
+    BrulatorProcessor processor;
+    setPlain (processor, params::rowSnap, 33.0f);
+    processor.undoManager.beginNewTransaction();
+    setPlain (processor, params::rowSnap, 34.0f);
+    processor.apvts.copyState();
+    ASSERT_TRUE (processor.undoManager.canUndo());
+
+    processor.recallSlot (0);
+
+    EXPECT_EQ (processor.activeSlot, 0);
+    EXPECT_PLAIN (processor, params::rowSnap, 34.0f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST (CompareSlots, ResettingTheInactiveSlotMakesItActiveAndDefault)
+{
+    BrulatorProcessor processor;
+    processor.presetManager.loadFactoryPreset (13);
+    int changes = 0;
+    processor.presetManager.onPresetChanged = [&] { ++changes; };
+
+    processor.resetSlot (1);
+
+    EXPECT_EQ (processor.activeSlot, 1);
+    EXPECT_EQ (processor.slots[0]["presetName"].toString(), "Kick Weight");
+    EXPECT_NEAR ((float) processor.slots[0].getChildWithProperty ("id", "resonance")["value"], 2.2f, 1.0e-4f);
+
+    for (int row = 0; row < params::numParams; ++row)
+        EXPECT_NEAR (plainOf (processor, row), defaultOf (processor, row), plainTolerance (row)) << row;
+
+    expectIdentity (processor, { "Init", 0, false });
+    EXPECT_EQ (processor.slots[1]["presetName"].toString(), "Init");
+    EXPECT_NEAR ((float) processor.slots[1].getChildWithProperty ("id", "resonance")["value"], 4.0f, 1.0e-4f);
+    EXPECT_GE (changes, 1);
+
+    // And A still brings Kick Weight back.
+    processor.recallSlot (0);
+    expectIdentity (processor, { "Kick Weight", 13, false });
+    EXPECT_NEAR (plainOf (processor, params::rowResonance), 2.2f, 1.0e-4f);
+}
+
+TEST (CompareSlots, ResettingTheActiveSlotKeepsTheOtherAndTheUndoHistory)
+{
+    BrulatorProcessor processor;
+    processor.presetManager.loadFactoryPreset (5);
+    processor.slots[1] = processor.captureSlot();
+    processor.undoManager.beginNewTransaction();
+    setPlain (processor, params::rowSnap, 5.0f);
+    processor.apvts.copyState();
+
+    processor.resetSlot (0);
+
+    EXPECT_EQ (processor.activeSlot, 0);
+    EXPECT_EQ (processor.slots[1]["presetName"].toString(), "Sweeping Fire");
+    EXPECT_PLAIN (processor, params::rowSnap, 60.0f);
+    EXPECT_EQ (processor.slots[0]["presetName"].toString(), "Init");
+    EXPECT_TRUE (processor.undoManager.canUndo());
+}
+
+TEST (CompareSlots, RecalledPresetIndexIsClampedToTheKnownPresets)
+{
+    struct Case
+    {
+        juce::var index;
+        int expected;
+    };
+
+    const Case cases[] { { -5, 0 }, { 3, 3 }, { 24, 24 }, { 25, 24 }, { 9999, 24 }, { "junk", 0 }, { juce::var(), 0 } };
+
+    for (const auto& c : cases)
+    {
+        BrulatorProcessor processor;
+        auto tagged = processor.captureSlot();
+        tagged.setProperty ("presetName", "From elsewhere", nullptr);
+        tagged.setProperty ("presetIndex", c.index, nullptr);
+
+        if (c.index.isVoid())
+            tagged.removeProperty ("presetIndex", nullptr);
+
+        processor.slots[1] = tagged;
+        processor.recallSlot (1);
+
+        EXPECT_EQ (processor.presetManager.currentIndex, c.expected) << c.index.toString();
+        EXPECT_EQ (processor.presetManager.currentName, "From elsewhere");
+        EXPECT_FALSE (processor.presetManager.dirty);
+    }
+}
+
+TEST (CompareSlots, SlotNumbersOutsideABAreIgnored)
+{
+    BrulatorProcessor processor;
+    setPlain (processor, params::rowBrule, 66.0f);
+    const auto before = snapshotOf (processor);
+
+    for (int slot : { -1, 2, 100 })
+    {
+        processor.recallSlot (slot);
+        processor.resetSlot (slot);
+    }
+
+    EXPECT_EQ (snapshotOf (processor), before);
+    EXPECT_EQ (processor.activeSlot, 0);
+}

@@ -1,0 +1,319 @@
+#include "StateTestSupport.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace brulator;
+using namespace brulator::test;
+
+namespace
+{
+    std::unique_ptr<juce::XmlElement> sessionXmlOf (BrulatorProcessor& processor)
+    {
+        return juce::parseXML (xmlTextOf (saveState (processor)));
+    }
+
+    /** A session of the given attributes and children, as another instance might have saved it. */
+    juce::String sessionText (const juce::String& attributes, const juce::String& children)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><BRULATOR_SESSION " + attributes + ">"
+             + children + "</BRULATOR_SESSION>";
+    }
+} // namespace
+
+TEST (SessionState, BlockIsTheFrameworkLayoutWithTheSessionTree)
+{
+    BrulatorProcessor processor;
+    const auto block = saveState (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = xmlTextOf (block);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "BRULATOR_SESSION");
+    EXPECT_EQ (xml->getAttributeName (0), "editorScale");
+    EXPECT_EQ (xml->getAttributeName (1), "simpleMode");
+    EXPECT_EQ (xml->getAttributeName (2), "activeSlot");
+    EXPECT_EQ (xml->getAttributeName (3), "program");
+    EXPECT_EQ (xml->getDoubleAttribute ("editorScale"), 0.0);
+    EXPECT_EQ (xml->getIntAttribute ("simpleMode"), 0);
+    EXPECT_EQ (xml->getIntAttribute ("activeSlot"), 0);
+    EXPECT_EQ (xml->getIntAttribute ("program"), 0);
+
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    const auto* parameters = xml->getChildElement (0);
+    EXPECT_EQ (parameters->getTagName(), "BRULATOR");
+    EXPECT_EQ (parameters->getNumChildElements(), params::numParams);
+    EXPECT_NEAR (parameters->getChildByAttribute ("id", "freq")->getDoubleAttribute ("value"), 1000.0, 0.001);
+
+    const auto* compare = xml->getChildElement (1);
+    ASSERT_EQ (compare->getTagName(), "COMPARE");
+    ASSERT_EQ (compare->getNumChildElements(), 2);
+    EXPECT_EQ (compare->getChildElement (0)->getTagName(), "A");
+    EXPECT_EQ (compare->getChildElement (1)->getTagName(), "B");
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto* slot = compare->getChildElement (i)->getChildElement (0);
+        ASSERT_NE (slot, nullptr);
+        EXPECT_EQ (slot->getTagName(), "BRULATOR");
+        EXPECT_FALSE (slot->hasAttribute ("presetName")) << "initial slots carry no preset identity";
+        EXPECT_EQ (slot->getNumChildElements(), params::numParams);
+    }
+}
+
+TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
+{
+    BrulatorProcessor source;
+    moveEveryParameter (source, 1.0f);
+    source.presetManager.currentName = "Somewhere";
+    source.slots[1] = source.captureSlot();
+    moveEveryParameter (source, 2.0f);
+    source.editorScale = 1.25f;
+    source.simpleMode = true;
+    source.activeSlot = 1;
+    source.program = 17;
+    const auto saved = saveState (source);
+
+    BrulatorProcessor restored;
+    restored.presetManager.currentName = "Shown before";
+    moveEveryParameter (restored, 3.0f);
+    restored.undoManager.beginNewTransaction();
+    setPlain (restored, params::rowBrule, 12.0f);
+    restored.apvts.copyState();
+    ASSERT_TRUE (restored.undoManager.canUndo());
+
+    restore (restored, saved);
+
+    for (int row = 0; row < params::numParams; ++row)
+        EXPECT_PLAIN (restored, row, plainOf (source, row)) << params::paramTable[(size_t) row].id;
+
+    EXPECT_EQ (restored.editorScale, 1.25f);
+    EXPECT_TRUE (restored.simpleMode);
+    EXPECT_EQ (restored.activeSlot, 1);
+    EXPECT_EQ (restored.program, 17);
+    EXPECT_TRUE (restored.slots[0].isEquivalentTo (source.slots[0]));
+    EXPECT_TRUE (restored.slots[1].isEquivalentTo (source.slots[1]));
+    EXPECT_EQ (restored.slots[1]["presetName"].toString(), "Somewhere");
+    EXPECT_FALSE (restored.undoManager.canUndo());
+    EXPECT_EQ (restored.presetManager.currentName, "Shown before");
+}
+
+TEST (SessionState, SavedBytesAreRepeatableAndSurviveARestore)
+{
+    BrulatorProcessor source;
+    source.presetManager.loadFactoryPreset (24);
+    source.slots[1] = source.captureSlot();
+    source.presetManager.loadFactoryPreset (13);
+    setPlain (source, params::rowScatterSeed, 4321.0f);
+    source.editorScale = 1.25f;
+    source.activeSlot = 1;
+    source.program = 13;
+
+    const auto first = saveState (source);
+    EXPECT_EQ (saveState (source), first);
+
+    BrulatorProcessor restored;
+    restore (restored, first);
+    EXPECT_EQ (saveState (restored), first);
+
+    // A value a host set by its normalised position may move by one float rounding step when
+    // it is first restored; from then on the bytes stay the same.
+    for (int seed = 0; seed < 20; ++seed)
+    {
+        BrulatorProcessor anywhere;
+        moveEveryParameter (anywhere, (float) seed * 0.37f);
+
+        BrulatorProcessor once;
+        restore (once, saveState (anywhere));
+        const auto settled = saveState (once);
+
+        BrulatorProcessor twice;
+        restore (twice, settled);
+        EXPECT_EQ (saveState (twice), settled) << seed;
+    }
+}
+
+TEST (SessionState, BareParameterTreeReplacesOnlyTheParameters)
+{
+    BrulatorProcessor source;
+    setPlain (source, params::rowFreq, 3000.0f);
+    const auto bare = source.apvts.copyState().createXml();
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*bare, block);
+
+    BrulatorProcessor processor;
+    processor.editorScale = 1.5f;
+    processor.simpleMode = true;
+    processor.activeSlot = 1;
+    processor.program = 4;
+    setPlain (processor, params::rowBrule, 90.0f);
+    processor.slots[0] = processor.captureSlot();
+    const auto slotsBefore = processor.slots;
+
+    restore (processor, block);
+
+    EXPECT_NEAR (plainOf (processor, params::rowFreq), 3000.0f, 0.01f);
+    EXPECT_PLAIN (processor, params::rowBrule, 40.0f);
+    EXPECT_EQ (processor.editorScale, 1.5f);
+    EXPECT_TRUE (processor.simpleMode);
+    EXPECT_EQ (processor.activeSlot, 1);
+    EXPECT_EQ (processor.program, 4);
+    EXPECT_TRUE (processor.slots[0].isEquivalentTo (slotsBefore[0]));
+    EXPECT_TRUE (processor.slots[1].isEquivalentTo (slotsBefore[1]));
+}
+
+TEST (SessionState, AttributesReadLeniently)
+{
+    struct Case
+    {
+        const char* attributes;
+        int activeSlot;
+        int program;
+        float editorScale;
+        bool simpleMode;
+    };
+
+    const Case cases[] {
+        { "activeSlot=\"5\" program=\"-3\"", 1, 0, 0.0f, false },
+        { "activeSlot=\"-2\" program=\"24\" editorScale=\"1.5\" simpleMode=\"1\"", 0, 24, 1.5f, true },
+        { "activeSlot=\"B\" program=\"many\" editorScale=\"big\" simpleMode=\"0\"", 0, 0, 0.0f, false },
+        { "program=\"25\"", 0, 0, 0.0f, false },
+        { "program=\"2147483647\"", 0, 0, 0.0f, false },
+        { "editorScale=\"1e999\" simpleMode=\"true\"", 0, 0, 0.0f, true },
+        { "editorScale=\"nan\"", 0, 0, 0.0f, false },
+        { "", 0, 0, 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrulatorProcessor processor;
+        processor.activeSlot = 1;
+        processor.program = 9;
+        processor.editorScale = 1.1f;
+        processor.simpleMode = true;
+        setPlain (processor, params::rowMix, 30.0f);
+
+        restore (processor, stateBlockOf (sessionText (c.attributes, {})));
+
+        EXPECT_EQ (processor.activeSlot, c.activeSlot) << c.attributes;
+        EXPECT_EQ (processor.program, c.program) << c.attributes;
+        EXPECT_EQ (processor.editorScale, c.editorScale) << c.attributes;
+        EXPECT_EQ (processor.simpleMode, c.simpleMode) << c.attributes;
+        EXPECT_PLAIN (processor, params::rowMix, 30.0f) << "no parameter tree: values stay";
+    }
+}
+
+TEST (SessionState, CompareSlotsRestoreByPositionAndOnlyAsParameterTrees)
+{
+    BrulatorProcessor donor;
+    setPlain (donor, params::rowBrule, 11.0f);
+    const auto treeA = donor.captureSlot().toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    setPlain (donor, params::rowBrule, 22.0f);
+    const auto treeB = donor.captureSlot().toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+
+    const auto bruleOfSlot = [] (BrulatorProcessor& p, size_t slot)
+    {
+        return (float) p.slots[slot].getChildWithProperty ("id", "brule")["value"];
+    };
+
+    struct Case
+    {
+        juce::String compare;
+        float slotA;
+        float slotB;
+    };
+
+    const Case cases[] {
+        { "<COMPARE><X>" + treeA + "</X><Y>" + treeB + "</Y></COMPARE>", 11.0f, 22.0f },
+        { "<COMPARE><A>" + treeA + "</A></COMPARE>", 11.0f, 40.0f },
+        { "<COMPARE><A/><B>" + treeB + "</B></COMPARE>", 40.0f, 22.0f },
+        { "<COMPARE><A><NOT_PARAMETERS/></A><B><BRULATOR_SESSION/></B></COMPARE>", 40.0f, 40.0f },
+        { "<COMPARE/>", 40.0f, 40.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrulatorProcessor processor;
+        restore (processor, stateBlockOf (sessionText ({}, c.compare)));
+        ASSERT_TRUE (processor.slots[0].hasType ("BRULATOR")) << c.compare;
+        ASSERT_TRUE (processor.slots[1].hasType ("BRULATOR")) << c.compare;
+        EXPECT_EQ (bruleOfSlot (processor, 0), c.slotA) << c.compare;
+        EXPECT_EQ (bruleOfSlot (processor, 1), c.slotB) << c.compare;
+    }
+}
+
+TEST (SessionState, PartialParameterTreeKeepsTheRestAcrossLaterSaves)
+{
+    BrulatorProcessor processor;
+    setPlain (processor, params::rowSnap, 12.0f);
+    setPlain (processor, params::rowWidth, 150.0f);
+    processor.apvts.copyState();
+
+    restore (processor, stateBlockOf (sessionText ({}, "<BRULATOR><PARAM id=\"freq\" value=\"2500\"/>"
+                                                       "<PARAM id=\"mix\"/><PARAM id=\"brule\" value=\"nan\"/>"
+                                                       "<PARAM id=\"output\" value=\"99\"/><JUNK id=\"ghost\" value=\"1\"/>"
+                                                       "</BRULATOR>")));
+
+    EXPECT_NEAR (plainOf (processor, params::rowFreq), 2500.0f, 0.01f);
+    EXPECT_PLAIN (processor, params::rowMix, 100.0f) << "a child without a value means the default";
+    EXPECT_PLAIN (processor, params::rowBrule, 0.0f) << "a value that is not a number reads 0";
+    EXPECT_PLAIN (processor, params::rowOutput, 24.0f);
+    EXPECT_PLAIN (processor, params::rowSnap, 12.0f);
+
+    // The unnamed parameters must survive a save and a restore into a fresh instance.
+    BrulatorProcessor reopened;
+    restore (reopened, saveState (processor));
+    EXPECT_PLAIN (reopened, params::rowSnap, 12.0f);
+    EXPECT_PLAIN (reopened, params::rowWidth, 150.0f);
+    EXPECT_NEAR (plainOf (reopened, params::rowFreq), 2500.0f, 0.01f);
+
+    const auto xml = sessionXmlOf (processor);
+    const auto* parameters = xml->getChildByName ("BRULATOR");
+    EXPECT_EQ (parameters->getNumChildElements(), params::numParams);
+
+    for (const auto* child : parameters->getChildIterator())
+        EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+}
+
+TEST (SessionState, ProgramChangeAndRestoreFromAnotherThreadNotifyOnTheMessageThread)
+{
+    BrulatorProcessor processor;
+    int calls = 0;
+    bool offThread = false;
+    processor.presetManager.onPresetChanged = [&]
+    {
+        ++calls;
+        offThread |= ! juce::MessageManager::existsAndIsCurrentThread();
+    };
+
+    BrulatorProcessor donor;
+    setPlain (donor, params::rowBrule, 5.0f);
+    const auto block = saveState (donor);
+
+    std::thread host ([&]
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        processor.setCurrentProgram (7);
+    });
+    host.join();
+
+    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
+    EXPECT_EQ (processor.presetManager.currentName, "Ping Pong Burn");
+    EXPECT_PLAIN (processor, params::rowBrule, 50.0f);
+
+    pumpMessages();
+    EXPECT_EQ (calls, 1);
+    EXPECT_FALSE (offThread);
+}

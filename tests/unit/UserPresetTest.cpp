@@ -1,0 +1,270 @@
+#include "StateTestSupport.h"
+
+#include "core/BoundedXml.h"
+
+#include <gtest/gtest.h>
+
+using namespace brulator;
+using namespace brulator::test;
+
+namespace
+{
+    /** An empty preset folder for one test, removed again afterwards. */
+    class UserPresets : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder = PresetManager::getPresetDirectory();
+            folder.deleteRecursively();
+            ASSERT_TRUE (PresetManager::getPresetDirectory().isDirectory());
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        void writePreset (const juce::String& fileName, const juce::String& content)
+        {
+            // Not getChildFile: it would read a leading '~' as a home folder.
+            ASSERT_TRUE (juce::File (folder.getFullPathName() + "/" + fileName).replaceWithText (content)) << fileName;
+        }
+
+        juce::StringArray filesInFolder() const
+        {
+            juce::StringArray names;
+
+            for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+                names.add (file.getRelativePathFrom (folder));
+
+            names.sort (true);
+            return names;
+        }
+
+        juce::File folder;
+    };
+} // namespace
+
+TEST_F (UserPresets, FolderLivesInTheApplicationDataDirectory)
+{
+    const auto expected = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Kelvarn/The Brulator/Presets");
+    EXPECT_EQ (PresetManager::getPresetDirectory(), expected);
+    EXPECT_TRUE (expected.isDirectory());
+    EXPECT_TRUE (expected.isAChildOf (juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))));
+}
+
+TEST_F (UserPresets, ListHoldsOnlyPresetFilesInNaturalOrder)
+{
+    for (const auto* name : { "take 10", "A", "take 2", "b" })
+        writePreset (juce::String (name) + ".brule", "<BRULATOR/>");
+
+    writePreset ("notes.txt", "not a preset");
+    writePreset ("~tilde.brule", "<BRULATOR/>");
+    writePreset ("what?.brule", "<BRULATOR/>");
+    ASSERT_TRUE (folder.getChildFile ("folder.brule").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("folder.brule/inner.brule").replaceWithText ("<BRULATOR/>"));
+
+    BrulatorProcessor processor;
+    EXPECT_EQ (processor.presetManager.userPresets, juce::StringArray ({ "A", "b", "take 2", "take 10" }));
+    EXPECT_EQ (processor.presetManager.currentName, "Init");
+    EXPECT_EQ (processor.presetManager.currentIndex, 0);
+}
+
+TEST_F (UserPresets, LoadSetsOnlyTheNamedParameters)
+{
+    writePreset ("Only Freq.brule", "<BRULATOR><PARAM id=\"freq\" value=\"2500\"/></BRULATOR>");
+    writePreset ("Odd Values.brule",
+                 "<ANYTHING presetName=\"ignored\">"
+                 "<PARAM id=\"freq\"/>"                           // no value: reads 0, clamped to 80
+                 "<PARAM id=\"pitchMode\" value=\"2.6\"/>"        // rounds to Grit
+                 "<PARAM id=\"snap\" value=\"25 percent\"/>"      // leading number
+                 "<PARAM id=\"mix\" value=\"lots\"/>"             // no number: 0
+                 "<OTHER id=\"width\" value=\"150\"/>"            // any tag
+                 "<PARAM id=\"width\" value=\"10\"/>"             // only the first counts
+                 "<PARAM id=\"BRULE\" value=\"1\"/>"              // ids are case-sensitive
+                 "<PARAM id=\"output\" value=\"nan\"/>"
+                 "<PARAM id=\"unknown\" value=\"5\"/>"
+                 "</ANYTHING>");
+
+    BrulatorProcessor processor;
+    int changes = 0;
+    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    setPlain (processor, params::rowBrule, 77.0f);
+    setPlain (processor, params::rowOutput, 6.0f);
+
+    processor.presetManager.loadUserPreset ("Only Freq");
+    EXPECT_NEAR (plainOf (processor, params::rowFreq), 2500.0f, 0.01f);
+    EXPECT_PLAIN (processor, params::rowBrule, 77.0f) << "unnamed parameters keep their values";
+    EXPECT_EQ (processor.presetManager.currentName, "Only Freq");
+    EXPECT_EQ (processor.presetManager.currentIndex, 26);
+    EXPECT_EQ (changes, 1);
+
+    processor.presetManager.dirty = true;
+    processor.presetManager.loadUserPreset ("Odd Values");
+    EXPECT_PLAIN (processor, params::rowFreq, 80.0f);
+    EXPECT_EQ (processor.parameterManager.getInt (params::rowPitchMode), 3);
+    EXPECT_PLAIN (processor, params::rowSnap, 25.0f);
+    EXPECT_PLAIN (processor, params::rowMix, 0.0f);
+    EXPECT_PLAIN (processor, params::rowWidth, 150.0f);
+    EXPECT_PLAIN (processor, params::rowBrule, 77.0f);
+    EXPECT_PLAIN (processor, params::rowOutput, 0.0f);
+    EXPECT_EQ (processor.presetManager.currentIndex, 25);
+    EXPECT_FALSE (processor.presetManager.dirty);
+}
+
+TEST_F (UserPresets, UnreadableFilesChangeNothing)
+{
+    writePreset ("Broken.brule", "<BRULATOR><PARAM id=\"freq\" value=\"2500\"/>");
+    writePreset ("Empty.brule", "");
+    writePreset ("Text.brule", "freq=2500");
+    writePreset ("Deep.brule", "<BRULATOR><PARAM id=\"freq\" value=\"2500\"/>" + repeated ("<a>", 100000));
+    const auto huge = "<BRULATOR><PARAM id=\"freq\" value=\"2500\"/>"
+                    + repeated ("<!-- padding -->", (int) (maxXmlBytes / 16) + 1);
+    writePreset ("Huge.brule", huge + "</BRULATOR>");
+
+    BrulatorProcessor processor;
+    int changes = 0;
+    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.presetManager.loadFactoryPreset (4);
+    changes = 0;
+    const auto before = snapshotOf (processor);
+
+    for (const auto* name : { "Broken", "Empty", "Text", "Deep", "Huge", "Missing", "" })
+        processor.presetManager.loadUserPreset (name);
+
+    EXPECT_EQ (snapshotOf (processor), before);
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (UserPresets, SaveWritesTheWholeStateUnderTheTrimmedName)
+{
+    BrulatorProcessor processor;
+    int changes = 0;
+    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.presetManager.loadFactoryPreset (22);
+    processor.presetManager.dirty = true;
+    writePreset ("a first.brule", "<BRULATOR/>");
+    writePreset ("zz last.brule", "<BRULATOR/>");
+    changes = 0;
+
+    ASSERT_TRUE (processor.presetManager.saveUserPreset ("  My Fryer \t"));
+
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "a first.brule", "My Fryer.brule", "zz last.brule" }));
+    EXPECT_EQ (processor.presetManager.userPresets, juce::StringArray ({ "a first", "My Fryer", "zz last" }));
+    EXPECT_EQ (processor.presetManager.currentName, "My Fryer");
+    EXPECT_EQ (processor.presetManager.currentIndex, 26);
+    EXPECT_FALSE (processor.presetManager.dirty);
+    EXPECT_EQ (changes, 1);
+
+    const auto text = folder.getChildFile ("My Fryer.brule").loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "BRULATOR");
+    EXPECT_EQ (xml->getNumChildElements(), params::numParams);
+
+    // Another instance reads it back exactly.
+    BrulatorProcessor other;
+    other.presetManager.loadUserPreset ("My Fryer");
+
+    for (int row = 0; row < params::numParams; ++row)
+        EXPECT_PLAIN (other, row, plainOf (processor, row)) << params::paramTable[(size_t) row].id;
+
+    EXPECT_EQ (other.presetManager.currentIndex, 26);
+}
+
+TEST_F (UserPresets, SavingOverAnExistingNameReplacesItAtomically)
+{
+    BrulatorProcessor processor;
+    setPlain (processor, params::rowBrule, 10.0f);
+    ASSERT_TRUE (processor.presetManager.saveUserPreset ("Same"));
+    setPlain (processor, params::rowBrule, 90.0f);
+    ASSERT_TRUE (processor.presetManager.saveUserPreset ("Same"));
+
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Same.brule" })) << "no temporary file is left";
+    EXPECT_EQ (processor.presetManager.userPresets.size(), 1);
+
+    setPlain (processor, params::rowBrule, 50.0f);
+    processor.presetManager.loadUserPreset ("Same");
+    EXPECT_PLAIN (processor, params::rowBrule, 90.0f);
+}
+
+TEST_F (UserPresets, HostileNamesReachNoFile)
+{
+    const juce::String hostile[] {
+        "", "   ", "a/b", "../escape", "..", "dir\\name", "~", "~root", "~/x", "a:b", "a*b", "a?b",
+        "a\"b", "a<b", "a>b", "a|b", "line\nbreak", "tab\there", juce::String::charToString (1),
+        "bell" + juce::String::charToString (7), "del" + juce::String::charToString (0x7f), "/etc/passwd",
+        "x/../../y", "..\\..\\y",
+    };
+
+    // A decoy outside the preset folder that a traversal would reach.
+    const auto outside = folder.getParentDirectory().getChildFile ("escape.brule");
+    ASSERT_TRUE (outside.replaceWithText ("<BRULATOR><PARAM id=\"brule\" value=\"99\"/></BRULATOR>"));
+
+    BrulatorProcessor processor;
+    int changes = 0;
+    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    const auto before = snapshotOf (processor);
+
+    for (const auto& name : hostile)
+    {
+        EXPECT_FALSE (PresetManager::isValidPresetName (name)) << name;
+        EXPECT_EQ (PresetManager::getPresetFile (name), juce::File()) << name;
+        EXPECT_FALSE (processor.presetManager.saveUserPreset (name)) << name;
+        processor.presetManager.loadUserPreset (name);
+        EXPECT_FALSE (processor.presetManager.deleteUserPreset (name)) << name;
+    }
+
+    EXPECT_EQ (snapshotOf (processor), before);
+    EXPECT_EQ (changes, 0);
+    EXPECT_TRUE (filesInFolder().isEmpty());
+    EXPECT_TRUE (outside.existsAsFile());
+    outside.deleteFile();
+
+    for (const auto& fine : { juce::String ("Take 2"), juce::String ("a.b"), juce::String::fromUTF8 ("Ünïcødé préset"),
+                              juce::String ("x~"), juce::String ("(brackets) & 'quotes'") })
+    {
+        EXPECT_TRUE (PresetManager::isValidPresetName (fine)) << fine;
+        EXPECT_EQ (PresetManager::getPresetFile (fine).getParentDirectory(), folder) << fine;
+    }
+}
+
+TEST_F (UserPresets, DeleteRemovesOnlyListedPresetsThenLoadsTheFirstFactoryPreset)
+{
+    writePreset ("Keep.brule", "<BRULATOR/>");
+
+    BrulatorProcessor processor;
+    ASSERT_TRUE (processor.presetManager.saveUserPreset ("Gone"));
+    writePreset ("Unlisted.brule", "<BRULATOR/>"); // appears only after the next scan
+    setPlain (processor, params::rowBrule, 66.0f);
+    int changes = 0;
+    processor.presetManager.onPresetChanged = [&] { ++changes; };
+
+    EXPECT_FALSE (processor.presetManager.deleteUserPreset ("Unlisted"));
+    EXPECT_FALSE (processor.presetManager.deleteUserPreset ("gone")) << "the list match is exact";
+    EXPECT_EQ (changes, 0);
+
+    ASSERT_TRUE (processor.presetManager.deleteUserPreset ("Gone"));
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Keep.brule", "Unlisted.brule" }));
+    EXPECT_EQ (processor.presetManager.userPresets, juce::StringArray ({ "Keep", "Unlisted" }));
+    EXPECT_EQ (processor.presetManager.currentName, "Off");
+    EXPECT_EQ (processor.presetManager.currentIndex, 0);
+    EXPECT_PLAIN (processor, params::rowBrule, 0.0f);
+    EXPECT_GE (changes, 1);
+
+    // A listed name whose file went away meanwhile is not reported as deleted.
+    folder.getChildFile ("Keep.brule").deleteFile();
+    EXPECT_FALSE (processor.presetManager.deleteUserPreset ("Keep"));
+}
+
+TEST_F (UserPresets, FailedSaveChangesNothing)
+{
+    BrulatorProcessor processor;
+    processor.presetManager.loadFactoryPreset (2);
+    ASSERT_TRUE (folder.getChildFile ("Taken.brule").createDirectory());
+    const auto before = snapshotOf (processor);
+
+    EXPECT_FALSE (processor.presetManager.saveUserPreset ("Taken"));
+    EXPECT_EQ (snapshotOf (processor), before);
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Taken.brule" }));
+}
