@@ -1,3 +1,4 @@
+#include "AnimationTestSupport.h"
 #include "ui/AnimatedComponent.h"
 #include "ui/Tween.h"
 
@@ -13,32 +14,8 @@ using namespace brulator::ui;
 
 namespace
 {
-    // A tick counter the test moves by hand, in the clock's own ticks.
-    struct HandClock
-    {
-        juce::int64 now = 1000;
-
-        AnimationManager::TickSource source()
-        {
-            return [this] { return now; };
-        }
-
-        void advanceSeconds (double seconds)
-        {
-            now += (juce::int64) (seconds * (double) juce::Time::getHighResolutionTicksPerSecond());
-        }
-    };
-
-    // Sees every repaint of the component it is attached to, without a window.
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.push_back (std::nullopt); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
-        void releaseResources() override {}
-
-        std::vector<std::optional<juce::Rectangle<int>>> areas;   // nullopt: the whole component
-    };
+    using test::HandClock;
+    using test::RepaintRecorder;
 
     struct Probe : AnimatedComponent
     {

@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "ControlTestSupport.h"
 #include "ui/ParameterBinding.h"
 
 #include <gtest/gtest.h>
@@ -10,78 +10,10 @@ using namespace brulator::ui;
 
 namespace
 {
-    // What the host hears from the processor.
-    struct HostRecorder : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changes.push_back (index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.push_back (index); }
-
-        std::vector<int> changes, begins, ends;
-    };
-
-    struct Fixture
-    {
-        Fixture()
-        {
-            processor.addListener (&host);
-            processor.apvts.copyState();
-            processor.undoManager.clearUndoHistory();
-        }
-
-        ~Fixture() { processor.removeListener (&host); }
-
-        int indexOf (int row)
-        {
-            return processor.apvts.getParameter (params::paramTable[(size_t) row].id)->getParameterIndex();
-        }
-
-        // The parameter state records changes into its tree on a timer; make it catch up.
-        juce::StringArray undoSteps()
-        {
-            processor.apvts.copyState();
-            return processor.undoManager.getUndoDescriptions();
-        }
-
-        BrulatorProcessor processor;
-        AnimationManager clock;
-        UIContext context { processor, processor.apvts, processor.parameterManager, clock };
-        HostRecorder host;
-    };
-
-    struct TestEditor : juce::AudioProcessorEditor
-    {
-        explicit TestEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (400, 300); }
-    };
-
-    struct MenuRequests
-    {
-        std::vector<const juce::AudioProcessorParameter*> asked;
-        std::vector<juce::Point<int>> shownAt;
-        bool hasMenu = true;
-    };
-
-    struct FakeHostContext : juce::AudioProcessorEditorHostContext
-    {
-        explicit FakeHostContext (MenuRequests& r) : requests (r) {}
-
-        struct Menu : juce::HostProvidedContextMenu
-        {
-            explicit Menu (MenuRequests& r) : requests (r) {}
-            juce::PopupMenu getEquivalentPopupMenu() const override { return {}; }
-            void showNativeMenu (juce::Point<int> pos) const override { requests.shownAt.push_back (pos); }
-            MenuRequests& requests;
-        };
-
-        std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter* p) const override
-        {
-            requests.asked.push_back (p);
-            return requests.hasMenu ? std::make_unique<Menu> (requests) : nullptr;
-        }
-
-        MenuRequests& requests;
-    };
+    using Fixture = test::ControlFixture;
+    using test::FakeHostContext;
+    using test::MenuRequests;
+    using test::TestEditor;
 } // namespace
 
 TEST (ParameterBinding, FollowsTheParameterFromEverySource)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/AnimatedComponent.h"
+#include "ui/Tween.h"
+
+namespace brulator::ui
+{
+
+/** The raised glass card: cached drop shadow, diagonal body, a slowly breathing light glow,
+    satin edges and an optional upper-case title with a hairline. Hovering lifts it by 2 px.
+
+    The panel ignores mouse clicks itself (its children still get them); a subclass that wants
+    pointer events turns them back on. Message thread only.
+*/
+class GlassPanel : public AnimatedComponent
+{
+public:
+    explicit GlassPanel (AnimationManager& manager);
+    ~GlassPanel() override;
+
+    /** The caption of the title row (not the accessibility title, which stays the component's
+        own title property). */
+    void setTitle (const juce::String& newTitle);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    bool animationTick (double dt) override;
+
+    /** Whether a mouse entering starts the hover lift. */
+    bool hoverEnabled = true;
+
+    /** The breathing advances in whole steps of this length, whatever the clock's rate. */
+    static constexpr double breathStep = 1.0 / 12.0;
+
+protected:
+    juce::String title;
+    float titleWidth = 0.0f;
+    Tween hover;
+    double breathPhase = 0.25;
+    double breathAccumulator = 0.0;
+    float glowAlpha = 0.17f;
+    float glowDrift = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlassPanel)
+};
+
+} // namespace brulator::ui
