@@ -1,0 +1,180 @@
+#include "dsp/AutoGain.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace brulator::dsp
+{
+
+namespace
+{
+    constexpr float maxCorrectionDb = 18.0f;
+    constexpr float silentMeanSquare = 1.0e-7f;
+
+    bool nearlyEqual (float a, float b) noexcept
+    {
+        const float diff = std::abs (a - b);
+        return diff <= FLT_MIN || diff <= FLT_EPSILON * juce::jmax (std::abs (a), std::abs (b));
+    }
+
+    float loudness (float meanSquare) noexcept
+    {
+        const float rmsDb = 20.0f * std::log10 (std::sqrt (juce::jmax (meanSquare, 1.0e-20f)));
+        return juce::jmax (rmsDb, -100.0f) - 0.691f;
+    }
+
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    Coefficients::Ptr makeShelf (double sampleRate)
+    {
+        const double w = 10568.157 / sampleRate;
+        const double a = 1.2589141, sqrtA = 1.1220134, q = 0.70717525;
+        const double alpha = std::sin (w) / (2.0 * q), cosW = std::cos (w);
+
+        return new Coefficients ((float) (a * ((a + 1.0) + (a - 1.0) * cosW + 2.0 * sqrtA * alpha)),
+                                 (float) (-2.0 * a * ((a - 1.0) + (a + 1.0) * cosW)),
+                                 (float) (a * ((a + 1.0) + (a - 1.0) * cosW - 2.0 * sqrtA * alpha)),
+                                 (float) ((a + 1.0) - (a - 1.0) * cosW + 2.0 * sqrtA * alpha),
+                                 (float) (2.0 * ((a - 1.0) - (a + 1.0) * cosW)),
+                                 (float) ((a + 1.0) - (a - 1.0) * cosW - 2.0 * sqrtA * alpha));
+    }
+
+    Coefficients::Ptr makeHighPass (double sampleRate)
+    {
+        const double k = std::tan (119.80612 / sampleRate);
+        const double invQ = 1.9986926;
+        const double c = 1.0 / (1.0 + k * invQ + k * k);
+
+        return new Coefficients ((float) c, (float) (-2.0 * c), (float) c, 1.0f,
+                                 (float) (2.0 * c * (k * k - 1.0)),
+                                 (float) (c * (1.0 - k * invQ + k * k)));
+    }
+} // namespace
+
+void AutoGain::WeightedDetector::prepare (double sampleRate, int numChannels)
+{
+    const auto channels = (size_t) juce::jmax (1, numChannels);
+    const auto shelf = makeShelf (sampleRate);
+    const auto highPass = makeHighPass (sampleRate);
+
+    shelfFilters.clear();
+    shelfFilters.resize (channels);
+    highPassFilters.clear();
+    highPassFilters.resize (channels);
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        shelfFilters[ch].coefficients = shelf;
+        highPassFilters[ch].coefficients = highPass;
+    }
+
+    reset();
+}
+
+void AutoGain::WeightedDetector::reset() noexcept
+{
+    for (auto& filter : shelfFilters)
+        filter.reset();
+
+    for (auto& filter : highPassFilters)
+        filter.reset();
+
+    meanSquare = 0.0f;
+}
+
+void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> block, float coef) noexcept
+{
+    const auto numChannels = juce::jmin (block.getNumChannels(), shelfFilters.size());
+    const auto numSamples = block.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    double sum = 0.0;
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* data = block.getChannelPointer (ch);
+        auto& shelf = shelfFilters[ch];
+        auto& highPass = highPassFilters[ch];
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float y = highPass.processSample (shelf.processSample (data[i]));
+            sum += (double) y * y;
+        }
+
+        shelf.snapToZero();
+        highPass.snapToZero();
+    }
+
+    const float k = std::pow (coef, (float) numSamples);
+    meanSquare = k * meanSquare + (1.0f - k) * (float) (sum / (double) (numChannels * numSamples));
+}
+
+void AutoGain::prepare (double newSampleRate, int numChannels)
+{
+    sampleRate = newSampleRate;
+    inputDetector.prepare (sampleRate, numChannels);
+    outputDetector.prepare (sampleRate, numChannels);
+    coefficient = (float) std::exp (-1.0 / (juce::jmax (sampleRate, 1.0) * 0.4));
+    gain.reset (sampleRate, 0.2);
+    gain.setCurrentAndTargetValue (1.0f);
+}
+
+void AutoGain::reset() noexcept
+{
+    inputDetector.reset();
+    outputDetector.reset();
+    gain.setCurrentAndTargetValue (1.0f);
+}
+
+void AutoGain::measureInput (juce::dsp::AudioBlock<const float> block) noexcept
+{
+    inputDetector.accumulate (block, coefficient);
+}
+
+void AutoGain::process (juce::dsp::AudioBlock<float> block, bool enabled) noexcept
+{
+    outputDetector.accumulate (block, coefficient);
+
+    const auto numSamples = block.getNumSamples();
+
+    if (! enabled)
+    {
+        gain.setTargetValue (1.0f);
+        gain.skip ((int) numSamples);
+        return;
+    }
+
+    const float in = inputDetector.getMeanSquare();
+    const float out = outputDetector.getMeanSquare();
+
+    if (in > silentMeanSquare && out > silentMeanSquare)
+    {
+        const float differenceDb = juce::jlimit (-maxCorrectionDb, maxCorrectionDb, loudness (in) - loudness (out));
+        const float target = std::pow (10.0f, differenceDb / 20.0f);
+
+        // A target that only differs by rounding must not restart the 200 ms ramp.
+        if (! nearlyEqual (target, gain.getTargetValue()))
+            gain.setTargetValue (target);
+    }
+
+    const auto numChannels = block.getNumChannels();
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float g = gain.getNextValue();
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            block.getChannelPointer (ch)[i] *= g;
+    }
+}
+
+float AutoGain::getCorrectionDb() const noexcept
+{
+    const float g = gain.getCurrentValue();
+    return g > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (g)) : -100.0f;
+}
+
+} // namespace brulator::dsp

@@ -1,0 +1,113 @@
+#include "dsp/SnapCompressor.h"
+
+#include <cmath>
+
+namespace brulator::dsp
+{
+
+namespace
+{
+    constexpr float detectorCutoffHz = 120.0f;
+    constexpr float kneeWidthDb = 3.0f;
+    constexpr float floorDb = -100.0f;
+
+    float onePoleCoefficient (double seconds, double sampleRate) noexcept
+    {
+        return seconds > 0.0 ? (float) std::exp (-1.0 / (seconds * sampleRate)) : 0.0f;
+    }
+} // namespace
+
+void SnapCompressor::prepare (double newSampleRate, int numChannels)
+{
+    sampleRate = newSampleRate;
+
+    const double k = std::tan (juce::MathConstants<double>::pi * detectorCutoffHz / sampleRate);
+    const double c = 1.0 / (1.0 + juce::MathConstants<double>::sqrt2 * k + k * k);
+    const juce::dsp::IIR::Coefficients<float>::Ptr highPass = new juce::dsp::IIR::Coefficients<float> (
+        (float) c, (float) (-2.0 * c), (float) c, 1.0f, (float) (2.0 * c * (k * k - 1.0)),
+        (float) (c * (1.0 - juce::MathConstants<double>::sqrt2 * k + k * k)));
+
+    detectorFilters.clear();
+    detectorFilters.resize ((size_t) juce::jmax (1, numChannels));
+
+    for (auto& filter : detectorFilters)
+        filter.coefficients = highPass;
+
+    levelCoef = onePoleCoefficient (0.01, sampleRate);
+    reset();
+}
+
+void SnapCompressor::reset() noexcept
+{
+    for (auto& filter : detectorFilters)
+        filter.reset();
+
+    reduction = 0.0f;
+    meanSquare = 0.0f;
+    blockMinimum = 0.0f;
+}
+
+void SnapCompressor::setParameters (float snap, float brule) noexcept
+{
+    const float s = juce::jlimit (0.0f, 1.0f, snap);
+    const float b = juce::jlimit (0.0f, 1.0f, brule);
+
+    attackCoef = onePoleCoefficient (0.002 - 0.0019 * s, sampleRate);
+    releaseCoef = onePoleCoefficient (0.09 - 0.065 * s, sampleRate);
+    ratio = 2.0f + 8.0f * b;
+    thresholdDb = -28.0f * b;
+    makeUpDb = (1.0f - 1.0f / ratio) * thresholdDb * -0.92f;
+}
+
+float SnapCompressor::targetReductionDb (float levelDb) const noexcept
+{
+    const float over = levelDb - thresholdDb;
+    const float slope = 1.0f / ratio - 1.0f;
+    const float halfKnee = 0.5f * kneeWidthDb;
+
+    if (over <= -halfKnee)
+        return 0.0f;
+
+    if (over >= halfKnee)
+        return over * slope;
+
+    const float intoKnee = over + halfKnee;
+    return slope * intoKnee * intoKnee / (2.0f * kneeWidthDb);
+}
+
+void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
+{
+    const auto numChannels = juce::jmin (block.getNumChannels(), detectorFilters.size());
+    const auto numSamples = block.getNumSamples();
+
+    blockMinimum = 0.0f;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        float peak = 0.0f;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            peak = juce::jmax (peak, std::abs (detectorFilters[ch].processSample (block.getChannelPointer (ch)[i])));
+
+        meanSquare = levelCoef * meanSquare + (1.0f - levelCoef) * peak * peak;
+
+        const float level = juce::jmax (1.2f * std::sqrt (meanSquare), peak);
+        const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
+        const float target = targetReductionDb (levelDb);
+        const float coef = reduction <= target ? releaseCoef : attackCoef;
+        reduction = coef * reduction + (1.0f - coef) * target;
+
+        const float totalDb = reduction + makeUpDb;
+        const float gain = totalDb > floorDb ? std::pow (10.0f, totalDb / 20.0f) : 0.0f;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            block.getChannelPointer (ch)[i] *= gain;
+
+        blockMinimum = juce::jmin (blockMinimum, reduction);
+    }
+
+    for (auto& filter : detectorFilters)
+        filter.snapToZero();
+}
+
+} // namespace brulator::dsp

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+namespace brulator::dsp
+{
+
+/** Feed-forward, channel-linked compressor whose threshold, ratio and make-up follow the brule
+    amount and whose speed follows Snap. The detector listens through a 120 Hz high-pass so the
+    low end does not pump it. */
+class SnapCompressor
+{
+public:
+    void prepare (double sampleRate, int numChannels);
+
+    /** Clears the detector filters and the gain state. */
+    void reset() noexcept;
+
+    /** Per-block settings; both amounts are 0..1 (clamped). */
+    void setParameters (float snap, float brule) noexcept;
+
+    /** Compresses the block in place, sample by sample, with one gain for all channels. */
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+    /** Static curve: target gain reduction in dB (<= 0) for a detector level in dB. */
+    float targetReductionDb (float levelDb) const noexcept;
+
+    /** Most negative reduction reached during the last processed block, in dB. */
+    float getBlockMinimumDb() const noexcept { return blockMinimum; }
+
+    float getRatio() const noexcept { return ratio; }
+    float getThresholdDb() const noexcept { return thresholdDb; }
+    float getMakeUpDb() const noexcept { return makeUpDb; }
+
+private:
+    std::vector<juce::dsp::IIR::Filter<float>> detectorFilters;
+    double sampleRate = 44100.0;
+    float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
+    float ratio = 2.0f, thresholdDb = 0.0f, makeUpDb = 0.0f;
+    float reduction = 0.0f, meanSquare = 0.0f, blockMinimum = 0.0f;
+};
+
+} // namespace brulator::dsp

@@ -1,0 +1,150 @@
+#include "dsp/SyncedLFO.h"
+
+#include "dsp/LfoShapes.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace brulator::dsp
+{
+
+namespace
+{
+    constexpr double defaultBpm = 120.0;
+    constexpr double freePhaseWrap = 1.0e6;
+
+    /** Low 32 bits of floor(x): exact wrap-around for any finite position, where a direct
+        float-to-int conversion of a long position would be undefined. */
+    std::int32_t cycleIndex (double x) noexcept
+    {
+        const auto wide = static_cast<std::int64_t> (std::fmod (std::floor (x), 4294967296.0));
+        return static_cast<std::int32_t> (static_cast<std::uint32_t> (wide));
+    }
+} // namespace
+
+std::optional<double> SyncedLFO::Transport::validBpm() const noexcept
+{
+    if (bpm && std::isfinite (*bpm) && *bpm > 0.0)
+        return bpm;
+
+    return std::nullopt;
+}
+
+std::optional<double> SyncedLFO::Transport::validPpq() const noexcept
+{
+    if (ppqPosition && std::isfinite (*ppqPosition))
+        return ppqPosition;
+
+    return std::nullopt;
+}
+
+SyncedLFO::Transport SyncedLFO::Transport::fromPlayHead (juce::AudioPlayHead* playHead)
+{
+    Transport transport;
+
+    if (playHead == nullptr)
+        return transport;
+
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return transport;
+
+    transport.hasPosition = true;
+    transport.isPlaying = position->getIsPlaying();
+
+    if (const auto bpm = position->getBpm())
+        transport.bpm = *bpm;
+
+    if (const auto ppq = position->getPpqPosition())
+        transport.ppqPosition = *ppq;
+
+    return transport;
+}
+
+void SyncedLFO::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    beatPosition = 0.0;
+    endPhase = 0.0f;
+}
+
+void SyncedLFO::release() noexcept
+{
+    beatPosition = 0.0;
+    freePhase = 0.0;
+    endPhase = 0.0f;
+    wasPlaying = false;
+}
+
+void SyncedLFO::evaluate (double start, double end, int shape) noexcept
+{
+    const auto point = [shape] (double x, float& phase, float& value)
+    {
+        if (! std::isfinite (x))
+            x = 0.0;
+
+        phase = static_cast<float> (x - std::floor (x));
+        value = lfo::shapeValue (shape, phase, cycleIndex (x));
+    };
+
+    point (start, startPhase, startValue);
+    point (end, endPhase, endValue);
+}
+
+void SyncedLFO::processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept
+{
+    const double seconds = numSamples / juce::jmax (1.0, sampleRate);
+    const double bpm = transport.hasPosition ? transport.validBpm().value_or (defaultBpm) : defaultBpm;
+    const double beatsThisBlock = bpm / 60.0 * seconds;
+
+    if (settings.division == params::divisionFree)
+    {
+        const bool playing = transport.hasPosition && transport.isPlaying;
+
+        if (settings.retrigger && playing && ! wasPlaying)
+            freePhase = 0.0;
+
+        wasPlaying = playing;
+
+        const double start = freePhase;
+        freePhase += seconds * juce::jlimit (0.001, 200.0, (double) settings.freeRateHz);
+        evaluate (start, freePhase, settings.shape);
+
+        if (freePhase > freePhaseWrap)
+            freePhase -= std::floor (freePhase / freePhaseWrap) * freePhaseWrap;
+    }
+    else
+    {
+        const double beats = juce::jmax (0.0001, lfo::rateQuarterNotes (settings.rate)
+                                                     * lfo::divisionFactor (settings.division));
+        double q = beatPosition;
+
+        if (! transport.hasPosition)
+        {
+            wasPlaying = false;
+        }
+        else
+        {
+            q = transport.validPpq().value_or (beatPosition);
+
+            if (settings.retrigger && transport.isPlaying && ! wasPlaying)
+            {
+                retriggerOffset = q;
+                wasPlaying = true;
+            }
+            else
+            {
+                wasPlaying = transport.isPlaying;
+            }
+        }
+
+        const double offset = settings.retrigger ? retriggerOffset : 0.0;
+        const double x0 = (q - offset) / beats;
+        evaluate (x0, x0 + beatsThisBlock / beats, settings.shape);
+    }
+
+    beatPosition += beatsThisBlock;
+}
+
+} // namespace brulator::dsp

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+namespace brulator::dsp
+{
+
+/** The modulation LFO, evaluated once per block at the block's start and end.
+
+    Synced divisions follow the host's quarter-note position (or an internal beat position
+    when the host gives none); the Free division runs on its own phase in Hz. The destinations
+    interpolate between the start and end values or use the start value alone.
+*/
+class SyncedLFO
+{
+public:
+    /** What the host's play head said about this block. Each value is optional; tempi that are
+        not finite and positive and positions that are not finite count as absent. */
+    struct Transport
+    {
+        bool hasPosition = false;
+        std::optional<double> bpm;
+        std::optional<double> ppqPosition;
+        bool isPlaying = false;
+
+        /** The tempo when it is usable. */
+        std::optional<double> validBpm() const noexcept;
+
+        /** The quarter-note position when it is usable. */
+        std::optional<double> validPpq() const noexcept;
+
+        /** Reads the play head's position (no play head, or no answer, gives no position). */
+        static Transport fromPlayHead (juce::AudioPlayHead* playHead);
+    };
+
+    /** Parameter values of one block. */
+    struct Settings
+    {
+        int rate = 5;
+        int division = 0;
+        float freeRateHz = 2.0f;
+        int shape = 0;
+        bool retrigger = true;
+    };
+
+    /** Sets the sample rate and restarts the running beat position. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Clears the positions and the playing flag. */
+    void release() noexcept;
+
+    /** Computes the start and end phases and values of a block of `numSamples` samples. */
+    void processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept;
+
+    float getStartPhase() const noexcept { return startPhase; }
+    float getEndPhase() const noexcept { return endPhase; }
+    float getStartValue() const noexcept { return startValue; }
+    float getEndValue() const noexcept { return endValue; }
+
+private:
+    void evaluate (double start, double end, int shape) noexcept;
+
+    double sampleRate = 44100.0;
+    double beatPosition = 0.0;
+    bool wasPlaying = false;
+    double retriggerOffset = 0.0;
+    double freePhase = 0.0;
+
+    float startPhase = 0.0f, endPhase = 0.0f;
+    float startValue = 0.0f, endValue = 0.0f;
+};
+
+} // namespace brulator::dsp
