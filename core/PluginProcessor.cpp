@@ -114,9 +114,10 @@ void BrulatorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     scatterEq.prepare (currentSampleRate, preparedChannels);
     boostFilter.prepare (currentSampleRate, preparedChannels);
     lowCut.prepare (currentSampleRate, preparedChannels);
-    // Snap compressor, auto gain
+    snapCompressor.prepare (currentSampleRate, preparedChannels);
+    autoGain.prepare (currentSampleRate, preparedChannels);
     stereoField.prepare (currentSampleRate, preparedChannels);
-    // LFO
+    lfo.prepare (currentSampleRate);
     outputAnalyser.prepare (currentSampleRate);
     inputAnalyser.prepare (currentSampleRate);
 
@@ -176,9 +177,10 @@ void BrulatorProcessor::releaseResources()
     dcBlocker.reset();
     saturation.reset (effectiveBrule);
     lowCut.reset();
-    // Snap compressor, auto gain
+    snapCompressor.reset();
+    autoGain.reset();
     stereoField.release();
-    // LFO
+    lfo.release();
     outputAnalyser.reset();
     inputAnalyser.reset();
     dryDelay.reset();
@@ -266,7 +268,7 @@ BrulatorProcessor::Block::Block (juce::AudioBuffer<float>& audioToUse, int hostC
       numSamples (audioToUse.getNumSamples()),
       bufferChannels (hostChannels),
       parameters (manager),
-      position (playHead != nullptr ? playHead->getPosition() : juce::nullopt)
+      transport (dsp::SyncedLFO::Transport::fromPlayHead (playHead))
 {
 }
 
@@ -275,16 +277,16 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     Block block (piece, bufferChannels, parameterManager, getPlayHead());
 
     setSmootherTargets (block);
-    // Tempo-synced LFO: block.lfoStart, block.lfoEnd and block.lfoEndPhase
+    evaluateLfo (block);
     trackTransport (block);
     computeEffectiveBrule (block);
-    // Snap compressor settings from snap and the effective brule
+    snapCompressor.setParameters (block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule);
     selectQuality (block);
     copyDry (block);
 
     block.inputRms = rmsOf (block);
     inputAnalyser.pushMean (block.audio, block.numChannels);
-    // Auto gain's input side
+    autoGain.measureInput (juce::dsp::AudioBlock<const float> (block.audio));
 
     delayDry (block);
     pitchShifter.process (block.audio, block.numChannels, block.parameters.get (params::rowPitch),
@@ -295,9 +297,9 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     applyBoost (block);
     applySaturation (block);
     lowCut.process (block.audio, block.numChannels, block.parameters.get (params::rowLowcutFreq));
-    // Snap compressor: block.snapReductionDb
+    compress (block);
     decodeDrivePlacement (block);
-    // Auto gain: block.autoGainDb
+    applyAutoGain (block);
     applyLfoVolume (block);
     applyLfoPan (block);
     mixWithDry (block);
@@ -319,15 +321,31 @@ void BrulatorProcessor::setSmootherTargets (const Block& block) noexcept
     outputSmoother.setTargetValue (outputGainOf (block.parameters));
 }
 
+void BrulatorProcessor::evaluateLfo (Block& block) noexcept
+{
+    dsp::SyncedLFO::Settings settings;
+    settings.rate = block.parameters.getInt (params::rowLfoRate);
+    settings.division = block.parameters.getInt (params::rowLfoDiv);
+    settings.freeRateHz = block.parameters.get (params::rowLfoRateHz);
+    settings.shape = block.parameters.getInt (params::rowLfoShape);
+    settings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
+
+    lfo.processBlock (settings, block.transport, block.numSamples);
+
+    block.lfoStart = lfo.getStartValue();
+    block.lfoEnd = lfo.getEndValue();
+    block.lfoEndPhase = lfo.getEndPhase();
+}
+
 void BrulatorProcessor::trackTransport (const Block& block) noexcept
 {
-    if (! block.position.hasValue())
+    if (! block.transport.hasPosition)
     {
         lastPpq = -1.0;
         return;
     }
 
-    if (const auto ppq = block.position->getPpqPosition())
+    if (const auto ppq = block.transport.validPpq())
     {
         if (lastPpq >= 0.0 && *ppq < lastPpq - 1.0e-9)
             pitchShifter.resetGrains();
@@ -462,6 +480,12 @@ void BrulatorProcessor::applySaturation (const Block& block) noexcept
     oversampler.processSamplesDown (audio);
 }
 
+void BrulatorProcessor::compress (Block& block) noexcept
+{
+    snapCompressor.process (juce::dsp::AudioBlock<float> (block.audio));
+    block.snapReductionDb = snapCompressor.getBlockMinimumDb();
+}
+
 void BrulatorProcessor::decodeDrivePlacement (const Block& block) noexcept
 {
     const auto placement = drivePlacementOf (block);
@@ -480,6 +504,12 @@ void BrulatorProcessor::decodeDrivePlacement (const Block& block) noexcept
         left[i] = processed + kept[i];
         right[i] = mid ? processed - kept[i] : kept[i] - processed;
     }
+}
+
+void BrulatorProcessor::applyAutoGain (Block& block) noexcept
+{
+    autoGain.process (juce::dsp::AudioBlock<float> (block.audio), block.parameters.isOn (params::rowAutoGain));
+    block.autoGainDb = autoGain.getCorrectionDb();
 }
 
 void BrulatorProcessor::applyLfoVolume (const Block& block) noexcept

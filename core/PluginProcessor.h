@@ -4,6 +4,7 @@
 #include "core/ParameterSnapshot.h"
 #include "core/PresetManager.h"
 #include "core/VisualState.h"
+#include "dsp/AutoGain.h"
 #include "dsp/BoostFilter.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
@@ -11,8 +12,10 @@
 #include "dsp/PitchShifter.h"
 #include "dsp/Saturation.h"
 #include "dsp/ScatterEQ.h"
+#include "dsp/SnapCompressor.h"
 #include "dsp/SpectrumAnalyser.h"
 #include "dsp/StereoField.h"
+#include "dsp/SyncedLFO.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -96,7 +99,10 @@ public:
     dsp::DcBlocker dcBlocker;
     float effectiveBrule = 0.0f;
     dsp::LowCut lowCut;
+    dsp::SnapCompressor snapCompressor;
+    dsp::AutoGain autoGain;
     dsp::StereoField stereoField;
+    dsp::SyncedLFO lfo;
     dsp::SpectrumAnalyser outputAnalyser;
     dsp::SpectrumAnalyser inputAnalyser;
 
@@ -134,7 +140,7 @@ public:
 
 private:
     /** What the stages of one block share: its audio (channels 0..C−1), the parameter
-        snapshot, the host position, and the values the visual state reports at its end. */
+        snapshot, the host transport, and the values the visual state reports at its end. */
     struct Block
     {
         Block (juce::AudioBuffer<float>& audioToUse, int hostChannels, const ParameterManager& manager,
@@ -145,7 +151,7 @@ private:
         const int numSamples;
         const int bufferChannels;
         const ParameterSnapshot parameters;
-        const juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+        const dsp::SyncedLFO::Transport transport;
 
         float lfoStart = 0.0f;
         float lfoEnd = 0.0f;
@@ -170,6 +176,7 @@ private:
     void processPiece (juce::AudioBuffer<float>& piece, int bufferChannels) noexcept;
 
     void setSmootherTargets (const Block& block) noexcept;
+    void evaluateLfo (Block& block) noexcept;
     void trackTransport (const Block& block) noexcept;
     void computeEffectiveBrule (const Block& block) noexcept;
     void selectQuality (Block& block) noexcept;
@@ -178,7 +185,9 @@ private:
     void encodeDrivePlacement (const Block& block) noexcept;
     void applyBoost (Block& block) noexcept;
     void applySaturation (const Block& block) noexcept;
+    void compress (Block& block) noexcept;
     void decodeDrivePlacement (const Block& block) noexcept;
+    void applyAutoGain (Block& block) noexcept;
     static void applyLfoVolume (const Block& block) noexcept;
     static void applyLfoPan (Block& block) noexcept;
     void mixWithDry (const Block& block) noexcept;

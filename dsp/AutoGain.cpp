@@ -1,6 +1,5 @@
 #include "dsp/AutoGain.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace brulator::dsp
@@ -10,12 +9,6 @@ namespace
 {
     constexpr float maxCorrectionDb = 18.0f;
     constexpr float silentMeanSquare = 1.0e-7f;
-
-    bool nearlyEqual (float a, float b) noexcept
-    {
-        const float diff = std::abs (a - b);
-        return diff <= FLT_MIN || diff <= FLT_EPSILON * juce::jmax (std::abs (a), std::abs (b));
-    }
 
     float loudness (float meanSquare) noexcept
     {
@@ -153,11 +146,7 @@ void AutoGain::process (juce::dsp::AudioBlock<float> block, bool enabled) noexce
     if (in > silentMeanSquare && out > silentMeanSquare)
     {
         const float differenceDb = juce::jlimit (-maxCorrectionDb, maxCorrectionDb, loudness (in) - loudness (out));
-        const float target = std::pow (10.0f, differenceDb / 20.0f);
-
-        // A target that only differs by rounding must not restart the 200 ms ramp.
-        if (! nearlyEqual (target, gain.getTargetValue()))
-            gain.setTargetValue (target);
+        gain.setTargetValue (std::pow (10.0f, differenceDb / 20.0f));
     }
 
     const auto numChannels = block.getNumChannels();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -54,7 +56,7 @@ private:
     WeightedDetector inputDetector, outputDetector;
     double sampleRate = 44100.0;
     float coefficient = 0.0f;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain { 1.0f };
+    LinearRamp gain { 1.0f };
 };
 
 } // namespace brulator::dsp

@@ -70,11 +70,32 @@ using namespace brulator::test;
 
 TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
 {
+    // A host transport that plays and moves on with every block.
+    struct MovingPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (128.0);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (ppq > 2.0);
+            ppq += 0.7;
+            return info;
+        }
+
+        mutable double ppq = 0.0;
+    };
+
     BrulatorProcessor processor;
+    MovingPlayHead playHead;
+    processor.setPlayHead (&playHead);
     processor.prepareToPlay (48000.0, 512);
+    setParameters (processor, { { "lfoFreqOn", 1.0f }, { "lfoVolOn", 1.0f }, { "lfoPanOn", 1.0f }, { "lfoBruleOn", 1.0f },
+                                { "lfoShape", 5.0f }, { "autoGain", 1.0f } });
 
     // Every quality and placement, a quality switch that changes the latency, a block longer
-    // than prepared, short blocks and bypassed blocks, all on a thread of their own.
+    // than prepared, short blocks and bypassed blocks, with the LFO synced and free and every
+    // destination on, all on a thread of their own.
     struct Step { float quality; float placement; int length; bool bypassed; };
     const Step steps[] { { 1, 0, 512, false }, { 0, 0, 512, false }, { 2, 1, 512, false }, { 2, 2, 1300, false },
                          { 0, 1, 17, false },  { 1, 2, 1, false },   { 1, 0, 512, true },  { 2, 0, 700, true },
@@ -90,7 +111,8 @@ TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
         {
             setParameters (processor, { { "oversample", step.quality }, { "drivePlace", step.placement },
                                         { "brule", step.bypassed ? 10.0f : 95.0f }, { "freq", 200.0f + 40.0f * step.length },
-                                        { "mix", 70.0f }, { "delta", step.placement > 1 ? 1.0f : 0.0f } });
+                                        { "mix", 70.0f }, { "delta", step.placement > 1 ? 1.0f : 0.0f },
+                                        { "lfoDiv", step.length % 2 == 0 ? 3.0f : 1.0f } });
 
             // Filter frequencies and the scatter seed move at every step, so coefficients are
             // rebuilt; steps of odd length switch them off, which clears their memory.
@@ -119,6 +141,7 @@ TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
     });
 
     audioThread.join();
+    processor.setPlayHead (nullptr);
 
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (locks.load(), 0);
