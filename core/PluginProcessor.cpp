@@ -198,13 +198,15 @@ void BrulatorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     // The oversamplers hold working space for maxBlockSize samples: a longer block runs as
     // several shorter ones.
+    // The host's position belongs to the block's first sample; later pieces continue from it.
     const int numSamples = buffer.getNumSamples();
+    const auto transport = dsp::SyncedLFO::Transport::fromPlayHead (getPlayHead());
 
     for (int start = 0; start < numSamples; start += maxBlockSize)
     {
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), channels, start,
                                         juce::jmin (maxBlockSize, numSamples - start));
-        processPiece (piece, buffer.getNumChannels());
+        processPiece (piece, buffer.getNumChannels(), transport.advancedBy (start / currentSampleRate));
     }
 }
 
@@ -262,19 +264,21 @@ int BrulatorProcessor::sanitise (juce::AudioBuffer<float>& buffer) const noexcep
 }
 
 BrulatorProcessor::Block::Block (juce::AudioBuffer<float>& audioToUse, int hostChannels,
-                                 const ParameterManager& manager, juce::AudioPlayHead* playHead) noexcept
+                                 const ParameterManager& manager,
+                                 const dsp::SyncedLFO::Transport& hostTransport) noexcept
     : audio (audioToUse),
       numChannels (audioToUse.getNumChannels()),
       numSamples (audioToUse.getNumSamples()),
       bufferChannels (hostChannels),
       parameters (manager),
-      transport (dsp::SyncedLFO::Transport::fromPlayHead (playHead))
+      transport (hostTransport)
 {
 }
 
-void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int bufferChannels) noexcept
+void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int bufferChannels,
+                                      const dsp::SyncedLFO::Transport& transport) noexcept
 {
-    Block block (piece, bufferChannels, parameterManager, getPlayHead());
+    Block block (piece, bufferChannels, parameterManager, transport);
 
     setSmootherTargets (block);
     evaluateLfo (block);

@@ -144,7 +144,7 @@ private:
     struct Block
     {
         Block (juce::AudioBuffer<float>& audioToUse, int hostChannels, const ParameterManager& manager,
-               juce::AudioPlayHead* playHead) noexcept;
+               const dsp::SyncedLFO::Transport& hostTransport) noexcept;
 
         juce::AudioBuffer<float>& audio;
         const int numChannels;
@@ -173,7 +173,8 @@ private:
         filter keeps them. Returns C, or 0 when there is nothing to process. */
     int sanitise (juce::AudioBuffer<float>& buffer) const noexcept;
 
-    void processPiece (juce::AudioBuffer<float>& piece, int bufferChannels) noexcept;
+    void processPiece (juce::AudioBuffer<float>& piece, int bufferChannels,
+                       const dsp::SyncedLFO::Transport& transport) noexcept;
 
     void setSmootherTargets (const Block& block) noexcept;
     void evaluateLfo (Block& block) noexcept;

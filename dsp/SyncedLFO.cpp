@@ -38,6 +38,16 @@ std::optional<double> SyncedLFO::Transport::validPpq() const noexcept
     return std::nullopt;
 }
 
+SyncedLFO::Transport SyncedLFO::Transport::advancedBy (double seconds) const noexcept
+{
+    auto later = *this;
+
+    if (const auto ppq = validPpq(); ppq && isPlaying)
+        later.ppqPosition = *ppq + validBpm().value_or (defaultBpm) / 60.0 * seconds;
+
+    return later;
+}
+
 SyncedLFO::Transport SyncedLFO::Transport::fromPlayHead (juce::AudioPlayHead* playHead)
 {
     Transport transport;

@@ -31,6 +31,10 @@ public:
         /** The quarter-note position when it is usable. */
         std::optional<double> validPpq() const noexcept;
 
+        /** The same transport `seconds` later, for the later parts of a block processed in
+            pieces: a playing position moves on at the tempo (120 without a usable one). */
+        Transport advancedBy (double seconds) const noexcept;
+
         /** Reads the play head's position (no play head, or no answer, gives no position). */
         static Transport fromPlayHead (juce::AudioPlayHead* playHead);
     };

@@ -227,6 +227,48 @@ TEST (LfoChain, FollowsTheHostTempoAndRetriggersAtTransportStart)
     }
 }
 
+TEST (LfoChain, BlockLongerThanPreparedContinuesTheHostPositionAcrossItsPieces)
+{
+    // One 900-sample host block against a processor prepared for 256 must sound like the host
+    // had sent four consecutive blocks with positions that move on.
+    constexpr int prepared = 256, length = 900;
+    constexpr double bpm = 132.0, startPpq = 3.25;
+    const auto input = makeNoise (2, length, 0.1f);
+    const std::initializer_list<std::pair<const char*, float>> patch {
+        { "lfoVolOn", 1.0f }, { "lfoVolDepth", 100.0f }, { "lfoPanOn", 1.0f }, { "lfoRate", 8.0f }, { "autoGain", 0.0f }
+    };
+
+    BrulatorProcessor whole, pieces;
+    setParameters (whole, patch);
+    setParameters (pieces, patch);
+    FakePlayHead wholeHead, piecesHead;
+    wholeHead.bpm = piecesHead.bpm = bpm;
+    wholeHead.ppq = startPpq;
+    whole.setPlayHead (&wholeHead);
+    pieces.setPlayHead (&piecesHead);
+    whole.prepareToPlay (sampleRate, prepared);
+    pieces.prepareToPlay (sampleRate, prepared);
+
+    juce::MidiBuffer midi;
+    auto wholeBuffer = input;
+    whole.processBlock (wholeBuffer, midi);
+
+    auto piecesBuffer = input;
+
+    for (int start = 0; start < length; start += prepared)
+    {
+        piecesHead.ppq = startPpq + bpm / 60.0 * start / sampleRate;
+        juce::AudioBuffer<float> view (piecesBuffer.getArrayOfWritePointers(), 2, start, juce::jmin (prepared, length - start));
+        pieces.processBlock (view, midi);
+    }
+
+    EXPECT_LE (maxDelayedError (wholeBuffer, piecesBuffer, 0), 1.0e-6f);
+    EXPECT_NEAR (whole.visualState.lfoPhase.load(), pieces.visualState.lfoPhase.load(), 1.0e-5f);
+
+    whole.setPlayHead (nullptr);
+    pieces.setPlayHead (nullptr);
+}
+
 TEST (LfoChain, UnusableHostTempoRunsAt120AndBadPositionsKeepTheJumpTracker)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -381,3 +381,27 @@ TEST (SyncedLFO, TransportFromPlayHead)
     EXPECT_EQ (full.validPpq(), std::optional<double> (7.5));
     EXPECT_TRUE (full.isPlaying);
 }
+
+TEST (SyncedLFO, TransportAdvancedForALaterPieceOfTheBlock)
+{
+    Transport playing;
+    playing.hasPosition = true;
+    playing.bpm = 90.0;
+    playing.ppqPosition = 4.0;
+    playing.isPlaying = true;
+    EXPECT_DOUBLE_EQ (*playing.advancedBy (2.0).ppqPosition, 7.0);
+
+    auto noTempo = playing;
+    noTempo.bpm = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_DOUBLE_EQ (*noTempo.advancedBy (0.5).ppqPosition, 5.0);
+
+    // A stopped transport stays where the host put it; without a position there is nothing to move.
+    auto stopped = playing;
+    stopped.isPlaying = false;
+    EXPECT_DOUBLE_EQ (*stopped.advancedBy (2.0).ppqPosition, 4.0);
+
+    auto tempoOnly = playing;
+    tempoOnly.ppqPosition.reset();
+    EXPECT_FALSE (tempoOnly.advancedBy (2.0).ppqPosition.has_value());
+    EXPECT_TRUE (tempoOnly.advancedBy (2.0).isPlaying);
+}
