@@ -1,5 +1,7 @@
 #include "dsp/AutoGain.h"
 
+#include "dsp/Biquad.h"
+
 #include <cmath>
 
 namespace brulator::dsp
@@ -16,39 +18,36 @@ namespace
         return juce::jmax (rmsDb, -100.0f) - 0.691f;
     }
 
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
-    Coefficients::Ptr makeShelf (double sampleRate)
+    // The loudness pre-filter: a +4 dB high shelf around 1.68 kHz, then a 38 Hz high-pass.
+    std::array<double, 6> shelfCoefficients (double sampleRate) noexcept
     {
         const double w = 10568.157 / sampleRate;
         const double a = 1.2589141, sqrtA = 1.1220134, q = 0.70717525;
         const double alpha = std::sin (w) / (2.0 * q), cosW = std::cos (w);
 
-        return new Coefficients ((float) (a * ((a + 1.0) + (a - 1.0) * cosW + 2.0 * sqrtA * alpha)),
-                                 (float) (-2.0 * a * ((a - 1.0) + (a + 1.0) * cosW)),
-                                 (float) (a * ((a + 1.0) + (a - 1.0) * cosW - 2.0 * sqrtA * alpha)),
-                                 (float) ((a + 1.0) - (a - 1.0) * cosW + 2.0 * sqrtA * alpha),
-                                 (float) (2.0 * ((a - 1.0) - (a + 1.0) * cosW)),
-                                 (float) ((a + 1.0) - (a - 1.0) * cosW - 2.0 * sqrtA * alpha));
+        return { a * ((a + 1.0) + (a - 1.0) * cosW + 2.0 * sqrtA * alpha),
+                 -2.0 * a * ((a - 1.0) + (a + 1.0) * cosW),
+                 a * ((a + 1.0) + (a - 1.0) * cosW - 2.0 * sqrtA * alpha),
+                 (a + 1.0) - (a - 1.0) * cosW + 2.0 * sqrtA * alpha,
+                 2.0 * ((a - 1.0) - (a + 1.0) * cosW),
+                 (a + 1.0) - (a - 1.0) * cosW - 2.0 * sqrtA * alpha };
     }
 
-    Coefficients::Ptr makeHighPass (double sampleRate)
+    std::array<double, 6> highPassCoefficients (double sampleRate) noexcept
     {
         const double k = std::tan (119.80612 / sampleRate);
         const double invQ = 1.9986926;
         const double c = 1.0 / (1.0 + k * invQ + k * k);
 
-        return new Coefficients ((float) c, (float) (-2.0 * c), (float) c, 1.0f,
-                                 (float) (2.0 * c * (k * k - 1.0)),
-                                 (float) (c * (1.0 - k * invQ + k * k)));
+        return { c, -2.0 * c, c, 1.0, 2.0 * c * (k * k - 1.0), c * (1.0 - k * invQ + k * k) };
     }
 } // namespace
 
 void AutoGain::WeightedDetector::prepare (double sampleRate, int numChannels)
 {
     const auto channels = (size_t) juce::jmax (1, numChannels);
-    const auto shelf = makeShelf (sampleRate);
-    const auto highPass = makeHighPass (sampleRate);
+    const auto shelf = shelfCoefficients (sampleRate);
+    const auto highPass = highPassCoefficients (sampleRate);
 
     shelfFilters.clear();
     shelfFilters.resize (channels);
@@ -57,8 +56,10 @@ void AutoGain::WeightedDetector::prepare (double sampleRate, int numChannels)
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
-        shelfFilters[ch].coefficients = shelf;
-        highPassFilters[ch].coefficients = highPass;
+        biquad::prepare (shelfFilters[ch]);
+        biquad::assign (shelfFilters[ch], shelf);
+        biquad::prepare (highPassFilters[ch]);
+        biquad::assign (highPassFilters[ch], highPass);
     }
 
     reset();

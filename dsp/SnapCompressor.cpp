@@ -1,5 +1,7 @@
 #include "dsp/SnapCompressor.h"
 
+#include "dsp/Biquad.h"
+
 #include <cmath>
 
 namespace brulator::dsp
@@ -7,7 +9,7 @@ namespace brulator::dsp
 
 namespace
 {
-    constexpr float detectorCutoffHz = 120.0f;
+    constexpr double detectorCutoffHz = 120.0;
     constexpr float kneeWidthDb = 3.0f;
     constexpr float floorDb = -100.0f;
 
@@ -21,17 +23,15 @@ void SnapCompressor::prepare (double newSampleRate, int numChannels)
 {
     sampleRate = newSampleRate;
 
-    const double k = std::tan (juce::MathConstants<double>::pi * detectorCutoffHz / sampleRate);
-    const double c = 1.0 / (1.0 + juce::MathConstants<double>::sqrt2 * k + k * k);
-    const juce::dsp::IIR::Coefficients<float>::Ptr highPass = new juce::dsp::IIR::Coefficients<float> (
-        (float) c, (float) (-2.0 * c), (float) c, 1.0f, (float) (2.0 * c * (k * k - 1.0)),
-        (float) (c * (1.0 - juce::MathConstants<double>::sqrt2 * k + k * k)));
-
+    const auto highPass = biquad::highPass (sampleRate, detectorCutoffHz);
     detectorFilters.clear();
     detectorFilters.resize ((size_t) juce::jmax (1, numChannels));
 
     for (auto& filter : detectorFilters)
-        filter.coefficients = highPass;
+    {
+        biquad::prepare (filter);
+        biquad::assign (filter, highPass);
+    }
 
     levelCoef = onePoleCoefficient (0.01, sampleRate);
     reset();

@@ -1,4 +1,4 @@
-#include "dsp/AutoGain.h"
+#include "SignalTools.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,12 @@
 #include <functional>
 
 using brulator::dsp::AutoGain;
+using brulator::test::toDb;
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
-
-    float toDb (float gain) { return 20.0f * std::log10 (gain); }
 
     /** Input noise, repeatable, at a fixed RMS. */
     struct Noise

@@ -1,27 +1,20 @@
-#include "dsp/SnapCompressor.h"
+#include "SignalTools.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using brulator::dsp::SnapCompressor;
+using namespace brulator::test;
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
 
-    float gainToDb (float g) { return 20.0f * std::log10 (g); }
-
-    juce::AudioBuffer<float> sine (int channels, int samples, float hz, float amplitude)
+    juce::AudioBuffer<float> sine (int channels, int samples, double hz, float amplitude)
     {
-        juce::AudioBuffer<float> buffer (channels, samples);
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate));
-
-        return buffer;
+        return makeSine (channels, samples, amplitude, hz, sampleRate);
     }
 
     float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int num)
@@ -121,13 +114,13 @@ TEST (SnapCompressor, TransientBurstIsHeldDownHarderThanTheSteadyTone)
     // The burst, 23 dB above the tone at the input, comes out much closer to it ...
     const float steadyOut = rms (buffer, 0, steadyLength - 4800, 4800);
     const float burstOut = rms (buffer, 0, steadyLength + burstLength - 480, 480);
-    EXPECT_LT (gainToDb (burstOut / steadyOut), 23.0f - 12.0f);
+    EXPECT_LT ((float) toDb (burstOut / steadyOut), 23.0f - 12.0f);
 
     // ... and the gain recovers to its steady value after the release (25 ms at full Snap).
     const int end = buffer.getNumSamples();
     const float gainBefore = steadyOut / rms (input, 0, steadyLength - 4800, 4800);
     const float gainAfter = rms (buffer, 0, end - 4800, 4800) / rms (input, 0, end - 4800, 4800);
-    EXPECT_NEAR (gainToDb (gainAfter), gainToDb (gainBefore), 0.2f);
+    EXPECT_NEAR ((float) toDb (gainAfter), (float) toDb (gainBefore), 0.2f);
 }
 
 TEST (SnapCompressor, HigherSnapGrabsAndLetsGoFaster)
@@ -221,7 +214,7 @@ TEST (SnapCompressor, QuietSignalAtFullBruleGetsTheWholeMakeUp)
     auto buffer = sine (1, 24000, 1000.0f, 0.0005f); // about -66 dBFS
     const auto input = buffer;
     EXPECT_EQ (run (comp, buffer), 0.0f);
-    EXPECT_NEAR (gainToDb (rms (buffer, 0, 0, 24000) / rms (input, 0, 0, 24000)), comp.getMakeUpDb(), 1.0e-3f);
+    EXPECT_NEAR ((float) toDb (rms (buffer, 0, 0, 24000) / rms (input, 0, 0, 24000)), comp.getMakeUpDb(), 1.0e-3f);
 }
 
 TEST (SnapCompressor, BlockMinimumIsZeroWithoutReductionAndResetClearsIt)
