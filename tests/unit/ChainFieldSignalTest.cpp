@@ -127,8 +127,9 @@ TEST (ChainField, ScatterInTheChainIsExactlyTheDrawnCurve)
     const auto start = input.getNumSamples() / 2;
 
     BrulatorProcessor plain, scattered;
-    setParameters (plain, { { "brule", 0.0f } });
-    setParameters (scattered, { { "brule", 0.0f }, { "scatterOn", 1.0f }, { "scatterAmt", 100.0f }, { "scatterSeed", (float) seed } });
+    // Auto gain off: it would level the very difference being measured.
+    setParameters (plain, { { "brule", 0.0f }, { "autoGain", 0.0f } });
+    setParameters (scattered, { { "brule", 0.0f }, { "autoGain", 0.0f }, { "scatterOn", 1.0f }, { "scatterAmt", 100.0f }, { "scatterSeed", (float) seed } });
     const auto off = toneAmplitude (render::renderBuffer (plain, input, rate, blockSize).getReadPointer (0) + start,
                                     input.getNumSamples() - start, frequency, rate);
     const auto on = toneAmplitude (render::renderBuffer (scattered, input, rate, blockSize).getReadPointer (0) + start,
@@ -158,8 +159,8 @@ TEST (ChainField, LowCutFiltersTheWetSignalAndWithMidPlacementOnlyTheMid)
     for (const auto& c : cases)
     {
         BrulatorProcessor open, cut;
-        setParameters (open, { { "brule", 0.0f }, { "drivePlace", c.placement } });
-        setParameters (cut, { { "brule", 0.0f }, { "drivePlace", c.placement }, { "lowcutFreq", 200.0f } });
+        setParameters (open, { { "brule", 0.0f }, { "autoGain", 0.0f }, { "drivePlace", c.placement } });
+        setParameters (cut, { { "brule", 0.0f }, { "autoGain", 0.0f }, { "drivePlace", c.placement }, { "lowcutFreq", 200.0f } });
         const auto reference = render::renderBuffer (open, input, rate, blockSize);
         const auto output = render::renderBuffer (cut, input, rate, blockSize);
 
@@ -192,9 +193,10 @@ TEST (ChainField, WidthAndBassMonoActOnTheFinalMix)
         EXPECT_NEAR (toDb (midAmplitude (output, start, 210.0) / 0.1), 0.0, 0.01) << c.width << " " << c.sideHz;
     }
 
-    // Width 0 %: both outputs are the same samples.
+    // Width 0 %: both outputs are the same samples. Auto gain off, so that the samples before the
+    // width ramp ends do not weigh more than the rest in the correlation.
     BrulatorProcessor processor;
-    setParameters (processor, { { "width", 0.0f }, { "brule", 60.0f } });
+    setParameters (processor, { { "width", 0.0f }, { "brule", 60.0f }, { "autoGain", 0.0f } });
     const auto output = render::renderBuffer (processor, makeNoise (2, (int) rate * 2, 0.3f), rate, blockSize);
 
     for (int i = (int) (0.03 * rate); i < output.getNumSamples(); ++i)
