@@ -1,6 +1,6 @@
 // processBlock on stereo noise at 48 kHz in 512-sample blocks, per quality, with three patches:
-// the default (0), brule at 100 % (1), and brule at 100 % with pitch, scatter, width and bass
-// mono on (2). "core%" is the share of one core that real-time processing takes; "x_realtime"
+// the default (0), brule at 100 % (1), and brule at 100 % with pitch, scatter, width, bass mono
+// and all four LFO destinations on (2). "core%" is the share of one core that real-time processing takes; "x_realtime"
 // how many times faster than real time the chain runs.
 
 #include "tools/render/OfflineRender.h"
@@ -30,7 +30,8 @@ namespace
         if (patch >= 2)
             for (auto [id, value] : { std::pair { "pitch", -7.0f }, { "pitchMode", 2.0f }, { "pitchBlend", 100.0f },
                                       { "scatterOn", 1.0f }, { "scatterAmt", 70.0f }, { "width", 150.0f },
-                                      { "bassMono", 120.0f } })
+                                      { "bassMono", 120.0f }, { "lfoFreqOn", 1.0f }, { "lfoVolOn", 1.0f },
+                                      { "lfoPanOn", 1.0f }, { "lfoBruleOn", 1.0f }, { "lfoRate", 7.0f } })
                 brulator::render::setParameter (processor, id, value);
 
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);

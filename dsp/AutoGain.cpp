@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brulator::dsp
@@ -84,22 +85,26 @@ void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> 
     if (numChannels == 0 || numSamples == 0)
         return;
 
+    // The block is read-only: it is weighted in short copies, which keeps the filters on their
+    // block path rather than one call per sample.
+    constexpr size_t chunk = 64;
+    float weighted[chunk];
     double sum = 0.0;
 
     for (size_t ch = 0; ch < numChannels; ++ch)
     {
         const auto* data = block.getChannelPointer (ch);
-        auto& shelf = shelfFilters[ch];
-        auto& highPass = highPassFilters[ch];
 
-        for (size_t i = 0; i < numSamples; ++i)
+        for (size_t start = 0; start < numSamples; start += chunk)
         {
-            const float y = highPass.processSample (shelf.processSample (data[i]));
-            sum += (double) y * y;
-        }
+            const auto length = juce::jmin (chunk, numSamples - start);
+            std::copy (data + start, data + start + length, weighted);
+            biquad::process (shelfFilters[ch], weighted, (int) length);
+            biquad::process (highPassFilters[ch], weighted, (int) length);
 
-        shelf.snapToZero();
-        highPass.snapToZero();
+            for (size_t i = 0; i < length; ++i)
+                sum += (double) weighted[i] * weighted[i];
+        }
     }
 
     const float k = std::pow (coef, (float) numSamples);

@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brulator::dsp
@@ -26,6 +27,7 @@ void SnapCompressor::prepare (double newSampleRate, int numChannels)
     const auto highPass = biquad::highPass (sampleRate, detectorCutoffHz);
     detectorFilters.clear();
     detectorFilters.resize ((size_t) juce::jmax (1, numChannels));
+    detectorSignal.assign (detectorFilters.size() * detectorChunk, 0.0f);
 
     for (auto& filter : detectorFilters)
     {
@@ -82,32 +84,44 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
     blockMinimum = 0.0f;
 
-    for (size_t i = 0; i < numSamples; ++i)
+    // The detector filters run a chunk at a time into their own copies, then the gain follows
+    // sample by sample.
+    for (size_t start = 0; start < numSamples; start += detectorChunk)
     {
-        float peak = 0.0f;
+        const auto length = juce::jmin (detectorChunk, numSamples - start);
 
         for (size_t ch = 0; ch < numChannels; ++ch)
-            peak = juce::jmax (peak, std::abs (detectorFilters[ch].processSample (block.getChannelPointer (ch)[i])));
+        {
+            auto* detected = detectorSignal.data() + ch * detectorChunk;
+            const auto* samples = block.getChannelPointer (ch) + start;
+            std::copy (samples, samples + length, detected);
+            biquad::process (detectorFilters[ch], detected, (int) length);
+        }
 
-        meanSquare = levelCoef * meanSquare + (1.0f - levelCoef) * peak * peak;
+        for (size_t i = 0; i < length; ++i)
+        {
+            float peak = 0.0f;
 
-        const float level = juce::jmax (1.2f * std::sqrt (meanSquare), peak);
-        const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
-        const float target = targetReductionDb (levelDb);
-        const float coef = reduction <= target ? releaseCoef : attackCoef;
-        reduction = coef * reduction + (1.0f - coef) * target;
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                peak = juce::jmax (peak, std::abs (detectorSignal[ch * detectorChunk + i]));
 
-        const float totalDb = reduction + makeUpDb;
-        const float gain = totalDb > floorDb ? std::pow (10.0f, totalDb / 20.0f) : 0.0f;
+            meanSquare = levelCoef * meanSquare + (1.0f - levelCoef) * peak * peak;
 
-        for (size_t ch = 0; ch < numChannels; ++ch)
-            block.getChannelPointer (ch)[i] *= gain;
+            const float level = juce::jmax (1.2f * std::sqrt (meanSquare), peak);
+            const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
+            const float target = targetReductionDb (levelDb);
+            const float coef = reduction <= target ? releaseCoef : attackCoef;
+            reduction = coef * reduction + (1.0f - coef) * target;
 
-        blockMinimum = juce::jmin (blockMinimum, reduction);
+            const float totalDb = reduction + makeUpDb;
+            const float gain = totalDb > floorDb ? std::pow (10.0f, totalDb / 20.0f) : 0.0f;
+
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                block.getChannelPointer (ch)[start + i] *= gain;
+
+            blockMinimum = juce::jmin (blockMinimum, reduction);
+        }
     }
-
-    for (auto& filter : detectorFilters)
-        filter.snapToZero();
 }
 
 } // namespace brulator::dsp

@@ -35,7 +35,10 @@ public:
     float getMakeUpDb() const noexcept { return makeUpDb; }
 
 private:
+    static constexpr size_t detectorChunk = 64;
+
     std::vector<juce::dsp::IIR::Filter<float>> detectorFilters;
+    std::vector<float> detectorSignal; // high-passed copy of one chunk, per channel
     double sampleRate = 44100.0;
     float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
     float ratio = 2.0f, thresholdDb = 0.0f, makeUpDb = 0.0f;
