@@ -1,7 +1,7 @@
 #include "dsp/LfoShapes.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 namespace brulator::dsp::lfo
 {
@@ -75,9 +75,11 @@ juce::String shortRateText (params::LfoRateId rate, params::LfoDivisionId divisi
             return juce::String (freeRateHz, 1) + "H";
 
         // General format, up to six significant digits: 12.5 Hz -> "12.5", 40 Hz -> "40".
+        // to_chars ignores the locale a host may have set.
         char text[32];
-        std::snprintf (text, sizeof (text), "%g", (double) freeRateHz);
-        return juce::String (text) + "H";
+        const auto end = std::to_chars (text, text + sizeof (text), (double) freeRateHz,
+                                        std::chars_format::general, 6).ptr;
+        return juce::String (text, (size_t) (end - text)) + "H";
     }
 
     return juce::String (clampedRow (rate).shortLabel) + divisionSuffix (division);
