@@ -1,10 +1,12 @@
 #pragma once
 
 // What the tests of controls share: a processor with a UI context, a recorder of what the host
-// hears, a minimal editor with a host context that answers parameter-menu requests, and
-// synthetic mouse events.
+// hears, a parameter state without the table's parameters, a minimal editor with a host context
+// that answers parameter-menu requests, synthetic mouse and wheel events, and rendering.
 
 #include "ui/UIContext.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
@@ -48,6 +50,9 @@ struct ControlFixture
 
     int indexOf (int row) { return parameter (row).getParameterIndex(); }
 
+    float normalised (int row) { return parameter (row).getValue(); }
+    float plain (int row) { return parameter (row).convertFrom0to1 (normalised (row)); }
+
     /** Sets a parameter the way the host does: no gesture, no undo step, nothing recorded. */
     void setFromHost (int row, float plainValue)
     {
@@ -74,6 +79,48 @@ struct ControlFixture
     ui::AnimationManager clock;
     ui::UIContext context { processor, processor.apvts, processor.parameterManager, clock };
     HostRecorder host;
+};
+
+/** A parameter state that knows none of the table's parameters, for controls left without one. */
+struct MissingParameters
+{
+    struct Empty : juce::AudioProcessor
+    {
+        const juce::String getName() const override { return "empty"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using juce::AudioProcessor::processBlock;
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    explicit MissingParameters (ControlFixture& f)
+        : context { f.processor, state, f.processor.parameterManager, f.clock } {}
+
+    Empty owner;
+    juce::AudioProcessorValueTreeState state { owner, nullptr, "EMPTY", {} };
+    ui::UIContext context;
+};
+
+/** The desktop pointer is one for every test process on the display: tests that move it, or
+    that compare positions read from it, hold this lock. */
+struct ScopedPointerLock
+{
+    ScopedPointerLock() { lock.enter(); }
+    ~ScopedPointerLock() { lock.exit(); }
+
+    juce::InterProcessLock lock { "brulator-test-pointer" };
 };
 
 /** The smallest plug-in editor a control can live in. */
@@ -121,6 +168,31 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
              juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, clicks, false };
+}
+
+/** A drag event at a point of the component, for a press at another. */
+inline juce::MouseEvent dragAt (juce::Component& component, juce::Point<float> position, juce::Point<float> pressedAt,
+                                juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &component, &component, now, pressedAt, now, 1, true };
+}
+
+inline juce::MouseWheelDetails wheel (float deltaY, bool reversed = false)
+{
+    return { 0.0f, deltaY, reversed, false, false };
+}
+
+/** The component and its visible children painted into an image of its own size. */
+inline juce::Image snapshot (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (component.getWidth(), 1), juce::jmax (component.getHeight(), 1), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
 }
 
 /** Press and release at one point, the way a click reaches the component. */

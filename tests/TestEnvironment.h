@@ -28,6 +28,10 @@ inline void isolateHome()
     setenv ("BRULATOR_UPDATE_HOST", "", 1);
 }
 
+/** Keeps X errors from ending the process, as a plug-in's host does; windows can then open on a
+    bare virtual display. */
+void tolerateXErrors();
+
 inline void removeIsolatedHome()
 {
     if (! isolatedHome().empty())

@@ -7,6 +7,7 @@ int main (int argc, char** argv)
 {
     // Preset and settings files go to a throw-away home folder, and nothing reaches the network.
     brulator::test::isolateHome();
+    brulator::test::tolerateXErrors();
 
     const juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);

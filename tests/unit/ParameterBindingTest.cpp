@@ -161,6 +161,7 @@ TEST (ParameterBinding, PopupClickIsRightButtonOrCtrlWithLeft)
 
 TEST (ParameterBinding, AsksTheHostForTheBoundParametersMenu)
 {
+    const test::ScopedPointerLock pointer;
     Fixture f;
     MenuRequests requests;
     FakeHostContext host (requests);
