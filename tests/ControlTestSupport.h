@@ -14,6 +14,12 @@
 namespace brulator::test
 {
 
+/** The buttons and modifiers the control tests press with. */
+inline const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
+inline const juce::ModifierKeys ctrlLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+inline const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
+
 /** What the host hears from the processor. */
 struct HostRecorder : juce::AudioProcessorListener
 {

@@ -14,11 +14,6 @@ namespace
 {
     using M = juce::ModifierKeys;
 
-    const M left { M::leftButtonModifier };
-    const M right { M::rightButtonModifier };
-    const M ctrlLeft { M::leftButtonModifier | M::ctrlModifier };
-    const M shiftLeft { M::leftButtonModifier | M::shiftModifier };
-
     float brightness (juce::Colour c) { return c.getPerceivedBrightness(); }
 
     // An editor on a known background, to see what is drawn over it.

@@ -11,12 +11,9 @@ using namespace brulator::ui;
 
 namespace
 {
-    using Style = ChoiceStrip::Style;
     using M = juce::ModifierKeys;
 
-    const M left { M::leftButtonModifier };
-    const M right { M::rightButtonModifier };
-    const M ctrlLeft { M::leftButtonModifier | M::ctrlModifier };
+    using Style = ChoiceStrip::Style;
 
     float brightness (juce::Colour c) { return c.getPerceivedBrightness(); }
 

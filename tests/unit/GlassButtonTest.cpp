@@ -7,15 +7,12 @@
 #include <cstdlib>
 
 using namespace brulator;
+using namespace brulator::test;
 using namespace brulator::ui;
 
 namespace
 {
     using M = juce::ModifierKeys;
-
-    const M left { M::leftButtonModifier };
-    const M right { M::rightButtonModifier };
-    const M ctrlLeft { M::leftButtonModifier | M::ctrlModifier };
 
     const ThemeManager::Colours& colours() { return ThemeManager::getInstance().color; }
 
