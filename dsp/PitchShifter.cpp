@@ -69,18 +69,15 @@ void PitchShifter::prepare (double newSampleRate, int numChannels)
 
 void PitchShifter::release() noexcept
 {
+    resetGrains();
+
     for (auto& channel : channels)
     {
         std::fill (channel.buffer.begin(), channel.buffer.end(), 0.0f);
         channel.writeIndex = 0;
         channel.toneState = 0.0f;
-        channel.inputMeanSquare = 0.0f;
-        channel.outputMeanSquare = 0.0f;
-        channel.matchGain = 1.0f;
     }
 
-    grainPhase = 0.0f;
-    wowPhase = 0.0f;
     activeRamp.setCurrentAndTargetValue (0.0f);
     ratioRamp.setCurrentAndTargetValue (1.0f);
 }

@@ -123,14 +123,17 @@ void SpectrumAnalyser::updateFromAudioThread() noexcept
 
 int SpectrumAnalyser::getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB) const noexcept
 {
-    if (out == nullptr || capacity <= 0)
+    if (out == nullptr || capacity <= 0 || std::isnan (frequencyA) || std::isnan (frequencyB))
         return 0;
 
     const auto binWidth = (float) (sampleRate / fftSize);
     const auto low = std::min (frequencyA, frequencyB);
     const auto high = std::max (frequencyA, frequencyB);
-    const auto first = std::max (2, (int) std::floor (low / binWidth));
-    const auto last = std::min (numBins - 2, (int) std::ceil (high / binWidth));
+
+    // Held to the spectrum while still a float: a far-off frequency has no int bin.
+    const auto toBin = [] (float bin) { return (int) juce::jlimit (0.0f, (float) numBins, bin); };
+    const auto first = std::max (2, toBin (std::floor (low / binWidth)));
+    const auto last = std::min (numBins - 2, toBin (std::ceil (high / binWidth)));
 
     if (first >= last)
         return 0;

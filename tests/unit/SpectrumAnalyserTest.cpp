@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 using brulator::dsp::SpectrumAnalyser;
@@ -204,6 +205,27 @@ TEST (SpectrumAnalyser, SilenceOrAnEmptyRangeHasNoPeaks)
     EXPECT_EQ (analyser.getPeaks (peaks, 4, 500.0f, 500.0f), 0);
     EXPECT_EQ (analyser.getPeaks (peaks, 0, 20.0f, 20000.0f), 0);
     EXPECT_EQ (analyser.getPeaks (peaks, 4, 20.0f, 20000.0f), 1);
+}
+
+TEST (SpectrumAnalyser, RangesBeyondTheSpectrumAreHeldToItNotBrokenByIt)
+{
+    SpectrumAnalyser analyser;
+    analyser.prepare (44100.0);
+    pushSine (analyser, 1000.0, 44100.0, 2048);
+    analyser.updateFromAudioThread();
+
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { float a, b; int peaks; } cases[] {
+        { 20.0f, 1.0e12f, 1 }, { -1.0e12f, 1.0e12f, 1 }, { 20.0f, inf, 1 }, { -inf, 5000.0f, 1 },
+        { 1.0e12f, 2.0e12f, 0 }, { -inf, -20.0f, 0 }, { nan, 2000.0f, 0 }, { 20.0f, nan, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SpectrumAnalyser::Peak peaks[4];
+        EXPECT_EQ (analyser.getPeaks (peaks, 4, c.a, c.b), c.peaks) << c.a << " .. " << c.b;
+    }
 }
 
 TEST (SpectrumAnalyser, NamesNotesAndKnownTonesReadTheirNoteWithinAFewCents)
