@@ -82,7 +82,8 @@ namespace
 
     juce::uint8 alphaFromUnit (double alpha)
     {
-        if (alpha <= 0.0) return 0;
+        // "nan" reads as a number here; like any text without digits it is no alpha at all.
+        if (! (alpha > 0.0)) return 0;
         if (alpha >= 1.0) return 255;
 
         // Halves go to the even neighbour.

@@ -41,7 +41,7 @@ namespace
     }
 } // namespace
 
-TrackedTextCache::Handle TrackedTextCache::getLayout (const juce::String& upperCaseText, TypeRole role)
+TrackedTextCache::Handle TrackedTextCache::getTrackedLayout (const juce::String& upperCaseText, TypeRole role)
 {
     const juce::ScopedLock sl (lock);
     const auto currentGeneration = ThemeManager::getInstance().tokenGeneration;
@@ -92,7 +92,7 @@ float trackedTextWidth (const juce::String& text, TypeRole role)
     if (! isTracked (trackingOf (role)))
         return ThemeManager::getInstance().font (role).getStringWidthFloat (upper);
 
-    return trackedTextCache().getLayout (upper, role)->width;
+    return trackedTextCache().getTrackedLayout (upper, role)->width;
 }
 
 void drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -110,7 +110,7 @@ void drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectang
         return;
     }
 
-    const auto layout = trackedTextCache().getLayout (upper, role);
+    const auto layout = trackedTextCache().getTrackedLayout (upper, role);
 
     auto x = area.getX();
 

@@ -30,7 +30,7 @@ public:
     using Handle = std::shared_ptr<const TrackedLayout>;
 
     /** The layout of already upper-cased text in a role; built on first use. */
-    Handle getLayout (const juce::String& upperCaseText, TypeRole role);
+    Handle getTrackedLayout (const juce::String& upperCaseText, TypeRole role);
 
     /** Drops every layout; the next use starts afresh for the theme's current tokens. */
     void clear();

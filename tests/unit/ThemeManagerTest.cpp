@@ -140,6 +140,8 @@ TEST (ThemeManager, ColourTextsParseByTheAcceptedForms)
         { "rgba( 7 , 8px, x9 , 2 )", 0xff070800 },
         { "rgba(1,,3,1)", 0xff010003 },
         { "rgba(1,2,3,-1)", 0x00010203 },
+        { "rgba(1,2,3,nan)", 0x00010203 },
+        { "rgba(1,2,3,inf)", 0xff010203 },
         { "rgba(1,2,3)", 0x00000000 },
         { "rgb(1,2,3)", 0x00000000 },
         { "red", 0x00000000 },

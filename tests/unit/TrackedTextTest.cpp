@@ -205,7 +205,7 @@ TEST (TrackedText, CacheKeepsOneLayoutPerRoleAndText)
 
 TEST (TrackedText, LayoutHandedOutSurvivesAClear)
 {
-    auto layout = trackedTextCache().getLayout ("SURVIVOR", TypeRole::preset);
+    auto layout = trackedTextCache().getTrackedLayout ("SURVIVOR", TypeRole::preset);
     const auto width = layout->width;
     clearTrackedTextCache();
 
