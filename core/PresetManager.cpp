@@ -95,6 +95,53 @@ namespace
 
         return presets;
     }
+
+    bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+    /** Natural order: runs of digits by numeric value, so that leading zeros do not count
+        ("take 9" before "take 010", which juce::String::compareNatural puts the other way
+        round), and everything else character by character without regard to case. */
+    int compareNatural (const juce::String& a, const juce::String& b) noexcept
+    {
+        auto p = a.getCharPointer();
+        auto q = b.getCharPointer();
+
+        for (;;)
+        {
+            if (isAsciiDigit (*p) && isAsciiDigit (*q))
+            {
+                while (*p == '0') ++p;
+                while (*q == '0') ++q;
+
+                auto pEnd = p;
+                auto qEnd = q;
+                while (isAsciiDigit (*pEnd)) ++pEnd;
+                while (isAsciiDigit (*qEnd)) ++qEnd;
+
+                // Without leading zeros the longer run is the larger number.
+                const auto pLength = p.lengthUpTo (pEnd);
+                const auto qLength = q.lengthUpTo (qEnd);
+
+                if (pLength != qLength)
+                    return pLength < qLength ? -1 : 1;
+
+                for (; p != pEnd; ++p, ++q)
+                    if (*p != *q)
+                        return *p < *q ? -1 : 1;
+
+                continue;
+            }
+
+            const auto c = juce::CharacterFunctions::toLowerCase (p.getAndAdvance());
+            const auto d = juce::CharacterFunctions::toLowerCase (q.getAndAdvance());
+
+            if (c != d)
+                return c < d ? -1 : 1;
+
+            if (c == 0)
+                return 0;
+        }
+    }
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
@@ -163,11 +210,10 @@ void PresetManager::refreshPresetList()
             userPresets.add (name);
     }
 
-    // Natural order ("take 2" before "take 10"), ignoring case; names that differ only in case
-    // keep a fixed order.
+    // Names that compare equal (differing only in case or in leading zeros) keep a fixed order.
     std::sort (userPresets.begin(), userPresets.end(), [] (const juce::String& a, const juce::String& b)
     {
-        const auto natural = a.compareNatural (b);
+        const auto natural = compareNatural (a, b);
         return natural != 0 ? natural < 0 : a.compare (b) < 0;
     });
 }

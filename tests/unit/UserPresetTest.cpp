@@ -69,6 +69,16 @@ TEST_F (UserPresets, ListHoldsOnlyPresetFilesInNaturalOrder)
     EXPECT_EQ (processor.presetManager.currentIndex, 0);
 }
 
+TEST_F (UserPresets, ListOrdersNumbersByValueWhateverTheirLeadingZeros)
+{
+    for (const auto* name : { "take 010", "Take 1", "take 9", "take 02", "take 2", "mix 0", "Mix 00 b", "mix 000 a" })
+        writePreset (juce::String (name) + ".brule", "<BRULATOR/>");
+
+    BrulatorProcessor processor;
+    EXPECT_EQ (processor.presetManager.userPresets,
+               juce::StringArray ({ "mix 0", "mix 000 a", "Mix 00 b", "Take 1", "take 02", "take 2", "take 9", "take 010" }));
+}
+
 TEST_F (UserPresets, LoadSetsOnlyTheNamedParameters)
 {
     writePreset ("Only Freq.brule", "<BRULATOR><PARAM id=\"freq\" value=\"2500\"/></BRULATOR>");
