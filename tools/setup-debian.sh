@@ -6,6 +6,8 @@ packages=(
     build-essential cmake pkg-config git
     juce-modules-source
     libcurl4-openssl-dev
+    # The update check speaks TLS only; curl merely recommends the CA store.
+    ca-certificates
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )
