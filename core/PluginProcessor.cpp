@@ -873,10 +873,12 @@ void BrulatorProcessor::handleAsyncUpdate()
 
 void BrulatorProcessor::requestLatency (int newLatency) noexcept
 {
+    // Stored even when it equals the reported value: a latency that changed and came back
+    // before its report must not leave the intermediate value pending.
+    pendingLatency.store (newLatency, std::memory_order_relaxed);
+
     if (newLatency == reportedLatency.load (std::memory_order_relaxed))
         return;
-
-    pendingLatency.store (newLatency, std::memory_order_relaxed);
 
     // The processor is built on the message thread, so its thread id tells without a lock.
     if (juce::Thread::getCurrentThreadId() == messageThreadId)

@@ -1,6 +1,8 @@
-#include "core/PluginProcessor.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace brulator;
 using juce::AudioChannelSet;
@@ -124,4 +126,30 @@ TEST (ProcessorHost, FirstLatencyReportIsAlwaysMadeThenOnlyChanges)
     EXPECT_EQ (listener.latencyChanges, 1);
     EXPECT_EQ (processor.getLatencySamples(), 6);
     processor.removeListener (&listener);
+}
+
+TEST (ProcessorHost, LatencyThatReturnsBeforeItIsReportedLeavesTheReportAlone)
+{
+    BrulatorProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const auto latency4x = processor.getLatencySamples();
+    ASSERT_NE (juce::roundToInt (processor.oversamplers[0]->getLatencyInSamples()), latency4x);
+
+    // 4x -> 2x -> 4x on the audio thread, faster than the message thread picks it up.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+
+        for (float quality : { 0.0f, 1.0f })
+        {
+            test::setPlain (processor, params::rowOversample, quality);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    });
+    audio.join();
+
+    processor.handleAsyncUpdate();
+    EXPECT_EQ (processor.getLatencySamples(), latency4x);
 }
