@@ -127,6 +127,7 @@ TEST (AutoGain, OffLeavesTheWetSignalAloneAndRelaxesToUnity)
 
     run (autoGain, 3.0, fill, 4.0f, true);
     ASSERT_NEAR (autoGain.getCorrectionDb(), -12.04f, 0.25f);
+    const float settledGain = juce::Decibels::decibelsToGain (autoGain.getCorrectionDb());
 
     // Switched off: the wet block passes untouched from the first sample on ...
     juce::AudioBuffer<float> input (2, blockSize);
@@ -141,8 +142,12 @@ TEST (AutoGain, OffLeavesTheWetSignalAloneAndRelaxesToUnity)
         for (int i = 0; i < blockSize; ++i)
             ASSERT_EQ (wet.getSample (ch, i), expected.getSample (ch, i));
 
-    // ... while the gain relaxes to unity within 200 ms.
-    run (autoGain, 0.2, fill, 4.0f, false);
+    // ... while the gain relaxes to unity in a straight line over 200 ms.
+    run (autoGain, 0.1, fill, 4.0f, false);
+    const int samplesOff = blockSize + (int) std::ceil (0.1 * sampleRate / blockSize) * blockSize;
+    const float halfway = settledGain + (1.0f - settledGain) * (float) samplesOff / (float) (0.2 * sampleRate);
+    EXPECT_NEAR (juce::Decibels::decibelsToGain (autoGain.getCorrectionDb()), halfway, 1.0e-4f);
+    run (autoGain, 0.1, fill, 4.0f, false);
     EXPECT_NEAR (autoGain.getCorrectionDb(), 0.0f, 1.0e-4f);
 
     // On again: starts near unity and ramps back to the correction (every block's new target

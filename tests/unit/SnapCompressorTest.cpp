@@ -242,3 +242,59 @@ TEST (SnapCompressor, BlockMinimumIsZeroWithoutReductionAndResetClearsIt)
     for (int i = 0; i < blockSize; ++i)
         ASSERT_FLOAT_EQ (again.getSample (0, i), input.getSample (0, i));
 }
+
+TEST (SnapCompressor, AttackAndReleaseTimesFollowSnap)
+{
+    // A steady level and a sudden change of the target (brule switched between blocks): the
+    // reduction then moves with the bare attack or release time constant.
+    struct Case { float snap; double attackSeconds; double releaseSeconds; };
+    const Case cases[] { { 0.0f, 0.002, 0.09 }, { 0.5f, 0.00105, 0.0575 }, { 1.0f, 0.0001, 0.025 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "snap " << c.snap);
+        SnapCompressor comp;
+        comp.prepare (sampleRate, 1);
+
+        // +-0.3 at a quarter of the sample rate, one sample per block so that the block minimum
+        // is the reduction itself; the high-passed level stays put.
+        juce::AudioBuffer<float> sample (1, 1);
+        long long index = 0;
+        const auto step = [&]
+        {
+            sample.setSample (0, 0, (index++ & 2) == 0 ? 0.3f : -0.3f);
+            comp.process (juce::dsp::AudioBlock<float> (sample));
+            return comp.getBlockMinimumDb();
+        };
+
+        // Samples until the reduction has covered 1 - 1/e of its way to `target`.
+        const auto timeConstant = [&] (float target)
+        {
+            const float from = comp.getBlockMinimumDb();
+
+            for (int i = 1; i <= 48000; ++i)
+                if ((step() - from) / (target - from) >= 1.0f - std::exp (-1.0f))
+                    return i;
+
+            return -1;
+        };
+
+        // Settle with no reduction: at brule 0 the level sits below the knee.
+        comp.setParameters (c.snap, 0.0f);
+
+        for (int i = 0; i < 24000; ++i)
+            ASSERT_EQ (step(), 0.0f);
+
+        comp.setParameters (c.snap, 1.0f);
+        const float deep = comp.targetReductionDb (20.0f * std::log10 (1.2f * 0.3f));
+        ASSERT_LT (deep, -10.0f);
+        EXPECT_NEAR (timeConstant (deep), c.attackSeconds * sampleRate, 1.0);
+
+        for (int i = 0; i < 48000; ++i)
+            step();
+
+        ASSERT_NEAR (comp.getBlockMinimumDb(), deep, 0.05f);
+        comp.setParameters (c.snap, 0.0f);
+        EXPECT_NEAR (timeConstant (0.0f), c.releaseSeconds * sampleRate, 1.0);
+    }
+}
