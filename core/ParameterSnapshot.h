@@ -3,6 +3,7 @@
 #include "core/ParameterManager.h"
 
 #include <array>
+#include <cmath>
 
 namespace brulator
 {
@@ -13,8 +14,13 @@ struct ParameterSnapshot
 {
     explicit ParameterSnapshot (const ParameterManager& manager) noexcept
     {
+        // A host can hand a parameter NaN; once inside a ramp or a filter it would stay there
+        // for good, so such a value reads as the parameter's default.
         for (int row = 0; row < params::numParams; ++row)
-            values[(size_t) row] = manager.get (row);
+        {
+            const auto value = manager.get (row);
+            values[(size_t) row] = std::isnan (value) ? params::paramTable[(size_t) row].defaultValue : value;
+        }
     }
 
     float get (int row) const noexcept { return values[(size_t) row]; }

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <limits>
+#include <optional>
 
 using namespace brulator;
 using namespace brulator::test;
@@ -241,6 +242,54 @@ TEST (ChainSignal, NonFiniteInputSamplesAreTreatedAsSilence)
     const auto expected = render::renderBuffer (withZeros, zeroed, 48000.0, 512);
 
     EXPECT_EQ (maxDelayedError (output, expected, 0), 0.0f);
+}
+
+TEST (ChainSignal, ParameterSetToNaNByTheHostReadsAsItsDefault)
+{
+    // One block with a NaN parameter, then the host sets it back: the audio is what the default
+    // gives, rather than NaN or silence kept in a ramp or a filter from then on. (Choice
+    // parameters round NaN to a legal index themselves and are left out.)
+    const auto render = [] (int row, bool poison) -> std::optional<juce::AudioBuffer<float>>
+    {
+        BrulatorProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+        auto* parameter = processor.apvts.getParameter (params::paramTable[(size_t) row].id);
+        juce::AudioBuffer<float> output (2, 512 * 8);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            if (block == 0 && poison)
+            {
+                parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+                if (! std::isnan (processor.parameterManager.get (row)))
+                    return std::nullopt;
+            }
+
+            if (block == 1)
+                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+            auto buffer = makeNoise (2, 512, 0.5f, block + 1);
+            processor.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, block * 512, buffer, ch, 0, 512);
+        }
+
+        return output;
+    };
+
+    int poisoned = 0;
+
+    for (int row = 0; row < params::numParams; ++row)
+        if (const auto output = render (row, true))
+        {
+            ++poisoned;
+            EXPECT_EQ (maxDelayedError (*output, *render (row, false), 0), 0.0f) << params::paramTable[(size_t) row].id;
+        }
+
+    EXPECT_GT (poisoned, 20);
 }
 
 TEST (ChainSignal, UnusableSampleRateFallsBackTo44100)
