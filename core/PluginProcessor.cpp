@@ -220,18 +220,7 @@ void BrulatorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
         return;
 
     // The same line as the dry path: its history stays continuous across bypass changes.
-    dryDelay.setDelay (dryDelayLength());
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            dryDelay.pushSample (ch, samples[i]);
-            samples[i] = dryDelay.popSample (ch);
-        }
-    }
+    runDryDelay (buffer, channels);
 }
 
 int BrulatorProcessor::sanitise (juce::AudioBuffer<float>& buffer) const noexcept
@@ -292,7 +281,7 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     inputAnalyser.pushMean (block.audio, block.numChannels);
     autoGain.measureInput (juce::dsp::AudioBlock<const float> (block.audio));
 
-    delayDry (block);
+    runDryDelay (dryBuffer, block.numChannels);
     pitchShifter.process (block.audio, block.numChannels, block.parameters.get (params::rowPitch),
                           block.parameters.getInt (params::rowPitchMode), block.parameters.get (params::rowPitchBlend));
     scatterEq.process (block.audio, block.numChannels, block.parameters.isOn (params::rowScatterOn),
@@ -396,15 +385,15 @@ void BrulatorProcessor::copyDry (const Block& block) noexcept
         dryBuffer.copyFrom (ch, 0, block.audio, ch, 0, block.numSamples);
 }
 
-void BrulatorProcessor::delayDry (const Block& block) noexcept
+void BrulatorProcessor::runDryDelay (juce::AudioBuffer<float>& audio, int numChannels) noexcept
 {
     dryDelay.setDelay (dryDelayLength());
 
-    for (int ch = 0; ch < block.numChannels; ++ch)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto* samples = dryBuffer.getWritePointer (ch);
+        auto* samples = audio.getWritePointer (ch);
 
-        for (int i = 0; i < block.numSamples; ++i)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
         {
             dryDelay.pushSample (ch, samples[i]);
             samples[i] = dryDelay.popSample (ch);

@@ -182,7 +182,6 @@ private:
     void computeEffectiveBrule (const Block& block) noexcept;
     void selectQuality (Block& block) noexcept;
     void copyDry (const Block& block) noexcept;
-    void delayDry (const Block& block) noexcept;
     void encodeDrivePlacement (const Block& block) noexcept;
     void applyBoost (Block& block) noexcept;
     void applySaturation (const Block& block) noexcept;
@@ -202,6 +201,9 @@ private:
     static int drivePlacementOf (const Block& block) noexcept;
     float oversamplerLatency (int quality) const noexcept;
     float dryDelayLength() const noexcept;
+
+    /** Channels 0..numChannels−1 of `audio` through the dry path's delay, in place. */
+    void runDryDelay (juce::AudioBuffer<float>& audio, int numChannels) noexcept;
 
     static void releaseProcessWideServices();
 
