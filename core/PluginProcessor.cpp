@@ -15,6 +15,9 @@ namespace
 {
     std::atomic<int> liveInstances { 0 };
 
+    // +60 dBFS: no real signal comes near it.
+    constexpr float maxInputLevel = 1000.0f;
+
     /** The output parameter as a linear gain; −100 dB and below is silence, not a tiny gain. */
     float outputGainOf (const ParameterSnapshot& parameters) noexcept
     {
@@ -243,9 +246,12 @@ int BrulatorProcessor::sanitise (juce::AudioBuffer<float>& buffer) const noexcep
         {
             // An all-ones exponent is Inf or NaN; tested on the bits so that it cannot be
             // optimised away and the loop stays vectorisable.
+            // Finite samples far beyond any real signal are limited too: boosted and
+            // driven they would overflow to Inf and poison the filters' memory for good.
             juce::uint32 bits;
             std::memcpy (&bits, samples + i, sizeof (bits));
-            samples[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : samples[i];
+            const auto limited = juce::jlimit (-maxInputLevel, maxInputLevel, samples[i]);
+            samples[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : limited;
         }
     }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -242,6 +243,29 @@ TEST (ChainSignal, NonFiniteInputSamplesAreTreatedAsSilence)
     const auto expected = render::renderBuffer (withZeros, zeroed, 48000.0, 512);
 
     EXPECT_EQ (maxDelayedError (output, expected, 0), 0.0f);
+}
+
+TEST (ChainSignal, HugeFiniteInputDoesNotBreakTheAudioForGood)
+{
+    // Boosted by 18 dB and driven, a sample near the float limit overflows to Inf; once in a
+    // filter's memory it would keep the output NaN until the next prepare.
+    auto input = makeNoise (2, 8192, 0.5f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 1024; i < 1536; ++i)
+            input.setSample (ch, i, (i % 2 == 0 ? 1.0f : -1.0f) * 3.0e38f);
+
+    BrulatorProcessor processor;
+    setParameters (processor, { { "brule", 100.0f } });
+    const auto output = render::renderBuffer (processor, input, 48000.0, 512);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << ch << " " << i;
+
+    // Well after the burst the output is the ordinary processed noise again.
+    EXPECT_GT (output.getRMSLevel (0, 6144, 2048), 0.01f);
+    EXPECT_LT (output.getMagnitude (0, 6144, 2048), 1.0f);
 }
 
 TEST (ChainSignal, ParameterSetToNaNByTheHostReadsAsItsDefault)
