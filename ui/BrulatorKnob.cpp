@@ -1,7 +1,6 @@
 #include "ui/BrulatorKnob.h"
 
 #include "core/ApproximatelyEqual.h"
-#include "core/ParamTable.h"
 #include "ui/ThemeManager.h"
 #include "ui/TrackedText.h"
 #include "ui/ValueReadout.h"
@@ -186,8 +185,7 @@ BrulatorKnob::BrulatorKnob (UIContext& contextToUse, int rowToBind, Size sizeOpt
       row (rowToBind),
       size (sizeOption)
 {
-    if (row >= 0 && row < params::numParams)
-        label = juce::String (juce::CharPointer_UTF8 (params::paramTable[(size_t) row].name)).toUpperCase();
+    label = ParameterBinding::displayNameOf (row).toUpperCase();
 
     // The binding reports the current value while it is still being built; that first report
     // is taken up below, once the binding can be asked about its parameter.

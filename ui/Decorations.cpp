@@ -5,17 +5,6 @@
 namespace brulator::ui
 {
 
-namespace
-{
-    // The outline of a rectangle with only its top (or only its bottom) corners rounded.
-    juce::Path halfRoundedOutline (float x, float y, float w, float h, float radius, bool roundTop)
-    {
-        juce::Path path;
-        path.addRoundedRectangle (x, y, w, h, radius, radius, roundTop, roundTop, ! roundTop, ! roundTop);
-        return path;
-    }
-} // namespace
-
 void drawInsetDisplay (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
 {
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
@@ -45,12 +34,20 @@ void drawInsetDisplay (juce::Graphics& g, juce::Rectangle<float> area, float cor
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), r, 1.0f);
 
     g.setColour (colours.edgeTop.withMultipliedAlpha (0.3f));
-    g.strokePath (halfRoundedOutline (x + 1.75f, y + 1.75f, innerW - 1.0f, innerH - 1.0f, innerR, true),
+    g.strokePath (halfRoundedRectangle (x + 1.75f, y + 1.75f, innerW - 1.0f, innerH - 1.0f, innerR, true),
                   juce::PathStrokeType (1.0f));
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xc7));
-    g.strokePath (halfRoundedOutline (x + 1.25f, y + 1.25f, innerW, innerH, innerR, false),
+    g.strokePath (halfRoundedRectangle (x + 1.25f, y + 1.25f, innerW, innerH, innerR, false),
                   juce::PathStrokeType (1.0f));
+}
+
+juce::Path halfRoundedRectangle (float x, float y, float width, float height, float cornerRadius, bool upperCorners)
+{
+    juce::Path path;
+    path.addRoundedRectangle (x, y, width, height, cornerRadius, cornerRadius,
+                              upperCorners, upperCorners, ! upperCorners, ! upperCorners);
+    return path;
 }
 
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float amount)

@@ -11,13 +11,6 @@ namespace brulator::ui
 namespace
 {
     constexpr double focusSeconds = 0.12;
-
-    juce::Path halfRoundedRectangle (float x, float y, float w, float h, float corner, bool upper)
-    {
-        juce::Path path;
-        path.addRoundedRectangle (x, y, w, h, corner, corner, upper, upper, ! upper, ! upper);
-        return path;
-    }
 } // namespace
 
 //==============================================================================
@@ -72,8 +65,7 @@ GlassButton::GlassButton (UIContext& contextToUse, int rowToBind)
     toggleMode = true;
     style = Style::Switch;
 
-    if (row >= 0 && row < params::numParams)
-        setLabel (juce::String (juce::CharPointer_UTF8 (params::paramTable[(size_t) row].name)));
+    setLabel (ParameterBinding::displayNameOf (row));
 
     binding = std::make_unique<ParameterBinding> (contextToUse, row, [this] (float plainValue) {
         applyActive (plainValue >= 0.5f);

@@ -1,6 +1,7 @@
 #include "ui/GlassPanel.h"
 
 #include "ui/AssetCache.h"
+#include "ui/Decorations.h"
 #include "ui/ThemeManager.h"
 #include "ui/TrackedText.h"
 
@@ -130,10 +131,8 @@ void GlassPanel::paint (juce::Graphics& g)
         const auto top = 0.5f - lift;
         g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (0, (int) std::floor (top), getWidth(),
                                                                       (int) std::ceil (top + juce::jmax (r, 0.0f))));
-        juce::Path highlight;
-        highlight.addRoundedRectangle (0.5f, top, edgeWidth, 2.0f * r, r, r, true, true, false, false);
         g.setColour (colours.edgeTop.withMultipliedAlpha ((0.6f + 0.4f * hv) * glowAlpha));
-        g.strokePath (highlight, juce::PathStrokeType (1.0f));
+        g.strokePath (halfRoundedRectangle (0.5f, top, edgeWidth, 2.0f * r, r, true), juce::PathStrokeType (1.0f));
     }
 
     if (title.isNotEmpty())

@@ -30,10 +30,15 @@ ParameterBinding::~ParameterBinding()
 
 juce::String ParameterBinding::getDisplayName() const
 {
-    if (parameter == nullptr)
+    return parameter != nullptr ? displayNameOf (row) : juce::String();
+}
+
+juce::String ParameterBinding::displayNameOf (int tableRow)
+{
+    if (tableRow < 0 || tableRow >= params::numParams)
         return {};
 
-    return juce::String (juce::CharPointer_UTF8 (params::paramTable[(size_t) row].name));
+    return juce::String (juce::CharPointer_UTF8 (params::paramTable[(size_t) tableRow].name));
 }
 
 float ParameterBinding::getNormalisedValue() const

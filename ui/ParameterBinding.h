@@ -28,6 +28,10 @@ public:
     /** The parameter's display name exactly as the table stores it (empty without parameter). */
     juce::String getDisplayName() const;
 
+    /** The display name of a table row, whether or not a parameter state has it; empty for a
+        row outside the table. */
+    static juce::String displayNameOf (int tableRow);
+
     /** The normalised value, 0 without parameter. */
     float getNormalisedValue() const;
 
