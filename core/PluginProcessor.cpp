@@ -25,18 +25,6 @@ namespace
         return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
     }
 
-    const juce::Identifier sessionType { "BRULATOR_SESSION" };
-    const juce::Identifier compareType { "COMPARE" };
-    const juce::Identifier editorScaleId { "editorScale" };
-    const juce::Identifier simpleModeId { "simpleMode" };
-    const juce::Identifier activeSlotId { "activeSlot" };
-    const juce::Identifier programId { "program" };
-    const juce::Identifier presetNameId { "presetName" };
-    const juce::Identifier presetIndexId { "presetIndex" };
-    const juce::Identifier presetDirtyId { "presetDirty" };
-    const juce::Identifier paramIdId { "id" };
-    const juce::Identifier valueId { "value" };
-
     /** The document element of a state block: the magic, a positive length, then XML text. */
     std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int size)
     {
@@ -70,9 +58,6 @@ BrulatorProcessor::BrulatorProcessor()
     parameterManager.setUp (apvts);
 
     UpdateCheck::getInstance().start();
-
-    slots[0] = apvts.copyState();
-    slots[1] = apvts.copyState();
 
     latencyPoll.startTimer (30);
 }
@@ -669,7 +654,7 @@ int BrulatorProcessor::getNumPrograms()
 
 int BrulatorProcessor::getCurrentProgram()
 {
-    return program;
+    return session.getProgram();
 }
 
 void BrulatorProcessor::setCurrentProgram (int index)
@@ -677,7 +662,7 @@ void BrulatorProcessor::setCurrentProgram (int index)
     if ((unsigned) index >= (unsigned) PresetManager::numFactoryPresets())
         return;
 
-    program = index;
+    session.setProgram (index);
     presetManager.loadFactoryPreset (index);
 }
 
@@ -695,154 +680,14 @@ void BrulatorProcessor::changeProgramName (int, const juce::String&) {}
 
 void BrulatorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ValueTree session (sessionType);
-    session.appendChild (apvts.copyState(), nullptr);
-    session.setProperty (editorScaleId, (double) editorScale, nullptr);
-    session.setProperty (simpleModeId, simpleMode, nullptr);
-    session.setProperty (activeSlotId, activeSlot, nullptr);
-    session.setProperty (programId, program, nullptr);
-
-    juce::ValueTree compare (compareType);
-
-    const char* const slotNames[] { "A", "B" };
-
-    for (size_t i = 0; i < slots.size(); ++i)
-    {
-        juce::ValueTree holder (slotNames[i]);
-
-        if (slots[i].isValid())
-            holder.appendChild (slots[i].createCopy(), nullptr);
-
-        compare.appendChild (holder, nullptr);
-    }
-
-    session.appendChild (compare, nullptr);
-
-    if (const auto xml = session.createXml())
+    if (const auto xml = session.toTree().createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void BrulatorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readStateBlock (data, sizeInBytes);
-
-    if (xml == nullptr)
-        return;
-
-    const auto root = juce::ValueTree::fromXml (*xml);
-
-    if (! root.isValid())
-        return;
-
-    if (root.hasType (apvts.state.getType()))
-    {
-        replaceParameterState (root);
-        return;
-    }
-
-    // Everything is read and checked first, so that the state changes all at once or not at all.
-    const auto parameters = root.getChildWithName (apvts.state.getType());
-
-    const auto scale = (float) (double) root.getProperty (editorScaleId, 0.0);
-    const auto restoredProgram = (int) root.getProperty (programId, 0);
-
-    auto restoredSlots = slots;
-    const auto compare = root.getChildWithName (compareType);
-
-    for (int i = 0; i < (int) restoredSlots.size() && i < compare.getNumChildren(); ++i)
-    {
-        const auto slot = compare.getChild (i).getChild (0);
-
-        // Only a parameter state can be recalled later; anything else leaves the slot as it was.
-        if (slot.hasType (apvts.state.getType()))
-            restoredSlots[(size_t) i] = slot.createCopy();
-    }
-
-    if (parameters.isValid())
-        replaceParameterState (parameters);
-
-    editorScale = std::isfinite (scale) ? scale : 0.0f;
-    simpleMode = (bool) root.getProperty (simpleModeId, false);
-    activeSlot = (int) root.getProperty (activeSlotId, 0) > 0 ? 1 : 0;
-    program = juce::isPositiveAndBelow (restoredProgram, PresetManager::numFactoryPresets()) ? restoredProgram : 0;
-    slots = restoredSlots;
-}
-
-juce::ValueTree BrulatorProcessor::captureSlot()
-{
-    auto tree = apvts.copyState();
-    tree.setProperty (presetNameId, presetManager.currentName, nullptr);
-    tree.setProperty (presetIndexId, presetManager.currentIndex, nullptr);
-    tree.setProperty (presetDirtyId, presetManager.dirty, nullptr);
-    return tree;
-}
-
-void BrulatorProcessor::recallSlot (int slot)
-{
-    if (! juce::isPositiveAndBelow (slot, (int) slots.size()) || ! slots[(size_t) slot].isValid())
-        return;
-
-    slots[(size_t) activeSlot] = captureSlot();
-    activeSlot = slot;
-
-    const auto recalled = slots[(size_t) slot].createCopy();
-    replaceParameterState (recalled);
-
-    if (recalled.hasProperty (presetNameId))
-    {
-        const auto lastIndex = PresetManager::numFactoryPresets() + presetManager.userPresets.size() - 1;
-        presetManager.currentIndex = juce::jlimit (0, lastIndex, (int) recalled[presetIndexId]);
-        presetManager.currentName = recalled[presetNameId].toString();
-        presetManager.dirty = (bool) recalled[presetDirtyId];
-        presetManager.notifyChanged();
-    }
-}
-
-void BrulatorProcessor::resetSlot (int slot)
-{
-    if (! juce::isPositiveAndBelow (slot, (int) slots.size()))
-        return;
-
-    if (slot != activeSlot)
-        recallSlot (slot);
-
-    presetManager.resetParametersToDefaults();
-    presetManager.currentName = "Init";
-    presetManager.currentIndex = 0;
-    presetManager.dirty = false;
-    presetManager.notifyChanged();
-
-    slots[(size_t) slot] = captureSlot();
-}
-
-void BrulatorProcessor::replaceParameterState (const juce::ValueTree& source)
-{
-    const auto live = apvts.copyState();
-
-    juce::ValueTree complete (live.getType());
-    complete.copyPropertiesFrom (source, nullptr);
-
-    // One child per parameter, in the live state's order, so that saving twice gives the same
-    // bytes. The parameter state would otherwise keep a child without a value for a parameter
-    // the source does not name, and the next save would lose that parameter's value.
-    for (const auto& current : live)
-    {
-        auto child = current.createCopy();
-        const auto given = source.getChildWithProperty (paramIdId, current[paramIdId]);
-
-        if (given.isValid())
-        {
-            // A child without a value stands for the default, as the parameter state reads it.
-            const auto* parameter = apvts.getParameter (current[paramIdId].toString());
-            const auto fallback = parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
-            const auto value = given.getProperty (valueId, fallback);
-            child.setProperty (valueId, std::isnan ((double) value) ? juce::var (0.0) : value, nullptr);
-        }
-
-        complete.appendChild (child, nullptr);
-    }
-
-    apvts.replaceState (complete);
+    if (const auto xml = readStateBlock (data, sizeInBytes))
+        session.restore (juce::ValueTree::fromXml (*xml));
 }
 
 bool BrulatorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

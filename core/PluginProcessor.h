@@ -3,6 +3,8 @@
 #include "core/ParameterManager.h"
 #include "core/ParameterSnapshot.h"
 #include "core/PresetManager.h"
+#include "core/Session.h"
+#include "core/SpectrumView.h"
 #include "core/VisualState.h"
 #include "dsp/AutoGain.h"
 #include "dsp/BoostFilter.h"
@@ -27,10 +29,10 @@
 namespace brulator
 {
 
-/** One plug-in instance: parameter state, presets, the DSP chain and its host-facing answers.
+/** One plug-in instance: parameter state, presets, session, the DSP chain and its host-facing
+    answers.
 
-    The editor and its panels reach the members directly through the processor reference they
-    hold.
+    The editor and its panels use only the functions under "What the editor may use".
 */
 class BrulatorProcessor : public juce::AudioProcessor,
                           public juce::AsyncUpdater
@@ -70,21 +72,39 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** A copy of the live parameter state tagged with the current preset's name, index and
-        dirty mark, as a compare slot holds it. */
-    juce::ValueTree captureSlot();
-
-    /** Saves the live state into the active slot, then makes `slot` (0 = A, 1 = B) live. */
-    void recallSlot (int slot);
-
-    /** Makes `slot` active, returns every parameter to its default and stores that as "Init". */
-    void resetSlot (int slot);
-
     /** Reports the pending latency to the host when it differs from the last report. */
     void handleAsyncUpdate() override;
 
     /** Number of processors alive in this process. */
     static int getLiveInstanceCount() noexcept;
+
+    //==============================================================================
+    // What the editor may use (message thread unless stated)
+
+    /** The parameter state; it records every change into the undo manager. */
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return apvts; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+
+    /** Each row's live plain value and range; any thread. */
+    const ParameterManager& getParameterManager() const noexcept { return parameterManager; }
+
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+
+    /** Editor scale and simple mode, the compare slots and the host program. */
+    Session& getSession() noexcept { return session; }
+
+    /** What the audio thread reported about the last block; read-only. */
+    const VisualState& getVisualState() const noexcept { return visualState; }
+
+    /** Lets the boost marker follow the frequency parameter while no audio runs; the next block
+        overwrites it with the chain's own value. */
+    void showBoostFrequency (float hz) noexcept { visualState.boostFrequencyHz.store (hz); }
+
+    /** The message-thread side of the input and the output analyser. */
+    SpectrumView getInputSpectrum() noexcept { return SpectrumView (inputAnalyser); }
+    SpectrumView getOutputSpectrum() noexcept { return SpectrumView (outputAnalyser); }
+
+    //==============================================================================
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
@@ -132,11 +152,7 @@ public:
     int maxBlockSize = 512;
     int preparedChannels = 0;
 
-    float editorScale = 0.0f;
-    bool simpleMode = false;
-    std::array<juce::ValueTree, 2> slots;
-    int activeSlot = 0;
-    int program = 0;
+    Session session { apvts, presetManager };
 
 private:
     /** What the stages of one block share: its audio (channels 0..C−1), the parameter
@@ -206,11 +222,6 @@ private:
     void runDryDelay (juce::AudioBuffer<float>& audio, int numChannels) noexcept;
 
     static void releaseProcessWideServices();
-
-    /** Makes `source` the live parameter state and clears the undo history. The tree that goes
-        live always holds one valid value per parameter: a value that is not a number reads 0,
-        and a parameter that `source` does not name keeps its current value. */
-    void replaceParameterState (const juce::ValueTree& source);
 
     /** Publishes a newly computed latency: at once on the message thread, otherwise it is
         left pending for the latency poll. Takes no lock, so the audio thread may call it. */

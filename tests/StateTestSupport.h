@@ -102,6 +102,18 @@ inline void restore (BrulatorProcessor& processor, const juce::MemoryBlock& bloc
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
+/** Makes `slot` the active one the way a restored session does, touching nothing else. */
+inline void setActiveSlot (BrulatorProcessor& processor, int slot)
+{
+    auto& session = processor.getSession();
+    juce::ValueTree attributes ("BRULATOR_SESSION");
+    attributes.setProperty ("editorScale", (double) session.getEditorScale(), nullptr);
+    attributes.setProperty ("simpleMode", session.isSimpleMode(), nullptr);
+    attributes.setProperty ("activeSlot", slot, nullptr);
+    attributes.setProperty ("program", session.getProgram(), nullptr);
+    session.restore (attributes);
+}
+
 inline juce::String xmlTextOf (const juce::MemoryBlock& stateBlock)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (stateBlock.getData()) + 8,

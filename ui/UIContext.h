@@ -14,7 +14,7 @@ struct UIContext
 {
     BrulatorProcessor& processor;
     juce::AudioProcessorValueTreeState& state;
-    ParameterManager& parameterManager;
+    const ParameterManager& parameterManager;
     AnimationManager& animationManager;
 };
 

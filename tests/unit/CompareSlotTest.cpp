@@ -35,7 +35,7 @@ TEST (CompareSlots, CaptureTagsACopyWithThePresetIdentity)
     processor.presetManager.loadFactoryPreset (3);
     processor.presetManager.dirty = true;
 
-    const auto slot = processor.captureSlot();
+    const auto slot = processor.getSession().captureSlot();
     EXPECT_TRUE (slot.hasType ("BRULATOR"));
     EXPECT_EQ (slot["presetName"].toString(), "Well Done");
     EXPECT_EQ ((int) slot["presetIndex"], 3);
@@ -54,25 +54,25 @@ TEST (CompareSlots, SwitchingSavesTheLiveStateAndBringsBackTheOther)
     setPlain (processor, params::rowWidth, 150.0f);
     changes = 0;
 
-    processor.recallSlot (1);
-    EXPECT_EQ (processor.activeSlot, 1);
+    processor.getSession().recallSlot (1);
+    EXPECT_EQ (processor.getSession().getActiveSlot(), 1);
     EXPECT_PLAIN (processor, params::rowBrule, 40.0f);
     EXPECT_PLAIN (processor, params::rowWidth, 100.0f);
     expectIdentity (processor, { "Well Done", 3, false });
     EXPECT_EQ (changes, 0) << "an untagged slot leaves the preset identity alone";
-    EXPECT_EQ (processor.slots[0]["presetName"].toString(), "Well Done");
+    EXPECT_EQ (processor.getSession().getSlot (0)["presetName"].toString(), "Well Done");
 
     // Work on B, then go back to A: exactly what was live before returns, name included.
     processor.presetManager.loadFactoryPreset (20);
     processor.presetManager.dirty = true;
-    processor.recallSlot (0);
-    EXPECT_EQ (processor.activeSlot, 0);
+    processor.getSession().recallSlot (0);
+    EXPECT_EQ (processor.getSession().getActiveSlot(), 0);
     EXPECT_PLAIN (processor, params::rowBrule, 70.0f);
     EXPECT_PLAIN (processor, params::rowWidth, 150.0f);
     expectIdentity (processor, { "Well Done", 3, false });
     EXPECT_EQ (changes, 2);
 
-    processor.recallSlot (1);
+    processor.getSession().recallSlot (1);
     EXPECT_EQ (processor.parameterManager.getInt (params::rowPitchMode), 0);
     expectIdentity (processor, { "Fifth Stack", 20, true });
     EXPECT_TRUE (processor.apvts.state.hasProperty ("presetName")) << "the recalled tags stay on the live state";
@@ -87,9 +87,9 @@ TEST (CompareSlots, RecallingTheActiveSlotKeepsTheLiveStateAndClearsUndo)
     processor.apvts.copyState();
     ASSERT_TRUE (processor.undoManager.canUndo());
 
-    processor.recallSlot (0);
+    processor.getSession().recallSlot (0);
 
-    EXPECT_EQ (processor.activeSlot, 0);
+    EXPECT_EQ (processor.getSession().getActiveSlot(), 0);
     EXPECT_PLAIN (processor, params::rowSnap, 34.0f);
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
@@ -101,22 +101,22 @@ TEST (CompareSlots, ResettingTheInactiveSlotMakesItActiveAndDefault)
     int changes = 0;
     processor.presetManager.onPresetChanged = [&] { ++changes; };
 
-    processor.resetSlot (1);
+    processor.getSession().resetSlot (1);
 
-    EXPECT_EQ (processor.activeSlot, 1);
-    EXPECT_EQ (processor.slots[0]["presetName"].toString(), "Kick Weight");
-    EXPECT_NEAR ((float) processor.slots[0].getChildWithProperty ("id", "resonance")["value"], 2.2f, 1.0e-4f);
+    EXPECT_EQ (processor.getSession().getActiveSlot(), 1);
+    EXPECT_EQ (processor.getSession().getSlot (0)["presetName"].toString(), "Kick Weight");
+    EXPECT_NEAR ((float) processor.getSession().getSlot (0).getChildWithProperty ("id", "resonance")["value"], 2.2f, 1.0e-4f);
 
     for (int row = 0; row < params::numParams; ++row)
         EXPECT_NEAR (plainOf (processor, row), defaultOf (processor, row), plainTolerance (row)) << row;
 
     expectIdentity (processor, { "Init", 0, false });
-    EXPECT_EQ (processor.slots[1]["presetName"].toString(), "Init");
-    EXPECT_NEAR ((float) processor.slots[1].getChildWithProperty ("id", "resonance")["value"], 4.0f, 1.0e-4f);
+    EXPECT_EQ (processor.getSession().getSlot (1)["presetName"].toString(), "Init");
+    EXPECT_NEAR ((float) processor.getSession().getSlot (1).getChildWithProperty ("id", "resonance")["value"], 4.0f, 1.0e-4f);
     EXPECT_GE (changes, 1);
 
     // And A still brings Kick Weight back.
-    processor.recallSlot (0);
+    processor.getSession().recallSlot (0);
     expectIdentity (processor, { "Kick Weight", 13, false });
     EXPECT_NEAR (plainOf (processor, params::rowResonance), 2.2f, 1.0e-4f);
 }
@@ -125,17 +125,17 @@ TEST (CompareSlots, ResettingTheActiveSlotKeepsTheOtherAndTheUndoHistory)
 {
     BrulatorProcessor processor;
     processor.presetManager.loadFactoryPreset (5);
-    processor.slots[1] = processor.captureSlot();
+    processor.getSession().setSlot (1, processor.getSession().captureSlot());
     processor.undoManager.beginNewTransaction();
     setPlain (processor, params::rowSnap, 5.0f);
     processor.apvts.copyState();
 
-    processor.resetSlot (0);
+    processor.getSession().resetSlot (0);
 
-    EXPECT_EQ (processor.activeSlot, 0);
-    EXPECT_EQ (processor.slots[1]["presetName"].toString(), "Sweeping Fire");
+    EXPECT_EQ (processor.getSession().getActiveSlot(), 0);
+    EXPECT_EQ (processor.getSession().getSlot (1)["presetName"].toString(), "Sweeping Fire");
     EXPECT_PLAIN (processor, params::rowSnap, 60.0f);
-    EXPECT_EQ (processor.slots[0]["presetName"].toString(), "Init");
+    EXPECT_EQ (processor.getSession().getSlot (0)["presetName"].toString(), "Init");
     EXPECT_TRUE (processor.undoManager.canUndo());
 }
 
@@ -152,15 +152,15 @@ TEST (CompareSlots, RecalledPresetIndexIsClampedToTheKnownPresets)
     for (const auto& c : cases)
     {
         BrulatorProcessor processor;
-        auto tagged = processor.captureSlot();
+        auto tagged = processor.getSession().captureSlot();
         tagged.setProperty ("presetName", "From elsewhere", nullptr);
         tagged.setProperty ("presetIndex", c.index, nullptr);
 
         if (c.index.isVoid())
             tagged.removeProperty ("presetIndex", nullptr);
 
-        processor.slots[1] = tagged;
-        processor.recallSlot (1);
+        processor.getSession().setSlot (1, tagged);
+        processor.getSession().recallSlot (1);
 
         EXPECT_EQ (processor.presetManager.currentIndex, c.expected) << c.index.toString();
         EXPECT_EQ (processor.presetManager.currentName, "From elsewhere");
@@ -176,10 +176,10 @@ TEST (CompareSlots, SlotNumbersOutsideABAreIgnored)
 
     for (int slot : { -1, 2, 100 })
     {
-        processor.recallSlot (slot);
-        processor.resetSlot (slot);
+        processor.getSession().recallSlot (slot);
+        processor.getSession().resetSlot (slot);
     }
 
     EXPECT_EQ (snapshotOf (processor), before);
-    EXPECT_EQ (processor.activeSlot, 0);
+    EXPECT_EQ (processor.getSession().getActiveSlot(), 0);
 }

@@ -47,7 +47,7 @@ namespace
 TEST (BoundedXml, AcceptsWhatWeWriteAtTheDepthLimit)
 {
     BrulatorProcessor processor;
-    processor.slots[0] = processor.captureSlot();
+    processor.getSession().setSlot (0, processor.getSession().captureSlot());
     const auto state = xmlTextOf (saveState (processor));
     EXPECT_NE (parse (state), nullptr);
 
@@ -108,7 +108,7 @@ TEST (HostileState, GarbageTruncatedOversizedAndDeepBlocksChangeNothing)
 {
     BrulatorProcessor donor;
     moveEveryParameter (donor, 4.0f);
-    donor.slots[1] = donor.captureSlot();
+    donor.getSession().setSlot (1, donor.getSession().captureSlot());
     const auto good = saveState (donor);
 
     std::vector<std::pair<std::string, juce::MemoryBlock>> blocks {
@@ -138,8 +138,8 @@ TEST (HostileState, GarbageTruncatedOversizedAndDeepBlocksChangeNothing)
         moveEveryParameter (processor, 5.0f);
         processor.presetManager.loadFactoryPreset (6);
         processor.presetManager.dirty = true;
-        processor.editorScale = 1.3f;
-        processor.program = 6;
+        processor.getSession().setEditorScale (1.3f);
+        processor.getSession().setProgram (6);
         const auto before = snapshotOf (processor);
 
         restore (processor, block);
@@ -158,11 +158,11 @@ TEST (HostileState, LengthFieldLargerThanTheDataUsesWhatIsThere)
 {
     BrulatorProcessor donor;
     setPlain (donor, params::rowBrule, 12.0f);
-    donor.program = 8;
+    donor.getSession().setProgram (8);
     const auto block = withLength (saveState (donor), std::numeric_limits<juce::int32>::max());
 
     BrulatorProcessor processor;
     restore (processor, block);
     EXPECT_PLAIN (processor, params::rowBrule, 12.0f);
-    EXPECT_EQ (processor.program, 8);
+    EXPECT_EQ (processor.getSession().getProgram(), 8);
 }

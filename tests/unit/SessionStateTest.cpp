@@ -77,12 +77,12 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
     BrulatorProcessor source;
     moveEveryParameter (source, 1.0f);
     source.presetManager.currentName = "Somewhere";
-    source.slots[1] = source.captureSlot();
+    source.getSession().setSlot (1, source.getSession().captureSlot());
     moveEveryParameter (source, 2.0f);
-    source.editorScale = 1.25f;
-    source.simpleMode = true;
-    source.activeSlot = 1;
-    source.program = 17;
+    source.getSession().setEditorScale (1.25f);
+    source.getSession().setSimpleMode (true);
+    setActiveSlot (source, 1);
+    source.getSession().setProgram (17);
     const auto saved = saveState (source);
 
     BrulatorProcessor restored;
@@ -98,13 +98,13 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
     for (int row = 0; row < params::numParams; ++row)
         EXPECT_PLAIN (restored, row, plainOf (source, row)) << params::paramTable[(size_t) row].id;
 
-    EXPECT_EQ (restored.editorScale, 1.25f);
-    EXPECT_TRUE (restored.simpleMode);
-    EXPECT_EQ (restored.activeSlot, 1);
-    EXPECT_EQ (restored.program, 17);
-    EXPECT_TRUE (restored.slots[0].isEquivalentTo (source.slots[0]));
-    EXPECT_TRUE (restored.slots[1].isEquivalentTo (source.slots[1]));
-    EXPECT_EQ (restored.slots[1]["presetName"].toString(), "Somewhere");
+    EXPECT_EQ (restored.getSession().getEditorScale(), 1.25f);
+    EXPECT_TRUE (restored.getSession().isSimpleMode());
+    EXPECT_EQ (restored.getSession().getActiveSlot(), 1);
+    EXPECT_EQ (restored.getSession().getProgram(), 17);
+    EXPECT_TRUE (restored.getSession().getSlot (0).isEquivalentTo (source.getSession().getSlot (0)));
+    EXPECT_TRUE (restored.getSession().getSlot (1).isEquivalentTo (source.getSession().getSlot (1)));
+    EXPECT_EQ (restored.getSession().getSlot (1)["presetName"].toString(), "Somewhere");
     EXPECT_FALSE (restored.undoManager.canUndo());
     EXPECT_EQ (restored.presetManager.currentName, "Shown before");
 }
@@ -113,12 +113,12 @@ TEST (SessionState, SavedBytesAreRepeatableAndSurviveARestore)
 {
     BrulatorProcessor source;
     source.presetManager.loadFactoryPreset (24);
-    source.slots[1] = source.captureSlot();
+    source.getSession().setSlot (1, source.getSession().captureSlot());
     source.presetManager.loadFactoryPreset (13);
     setPlain (source, params::rowScatterSeed, 4321.0f);
-    source.editorScale = 1.25f;
-    source.activeSlot = 1;
-    source.program = 13;
+    source.getSession().setEditorScale (1.25f);
+    setActiveSlot (source, 1);
+    source.getSession().setProgram (13);
 
     const auto first = saveState (source);
     EXPECT_EQ (saveState (source), first);
@@ -153,24 +153,24 @@ TEST (SessionState, BareParameterTreeReplacesOnlyTheParameters)
     juce::AudioProcessor::copyXmlToBinary (*bare, block);
 
     BrulatorProcessor processor;
-    processor.editorScale = 1.5f;
-    processor.simpleMode = true;
-    processor.activeSlot = 1;
-    processor.program = 4;
+    processor.getSession().setEditorScale (1.5f);
+    processor.getSession().setSimpleMode (true);
+    setActiveSlot (processor, 1);
+    processor.getSession().setProgram (4);
     setPlain (processor, params::rowBrule, 90.0f);
-    processor.slots[0] = processor.captureSlot();
-    const auto slotsBefore = processor.slots;
+    processor.getSession().setSlot (0, processor.getSession().captureSlot());
+    const juce::ValueTree slotsBefore[] { processor.getSession().getSlot (0), processor.getSession().getSlot (1) };
 
     restore (processor, block);
 
     EXPECT_NEAR (plainOf (processor, params::rowFreq), 3000.0f, 0.01f);
     EXPECT_PLAIN (processor, params::rowBrule, 40.0f);
-    EXPECT_EQ (processor.editorScale, 1.5f);
-    EXPECT_TRUE (processor.simpleMode);
-    EXPECT_EQ (processor.activeSlot, 1);
-    EXPECT_EQ (processor.program, 4);
-    EXPECT_TRUE (processor.slots[0].isEquivalentTo (slotsBefore[0]));
-    EXPECT_TRUE (processor.slots[1].isEquivalentTo (slotsBefore[1]));
+    EXPECT_EQ (processor.getSession().getEditorScale(), 1.5f);
+    EXPECT_TRUE (processor.getSession().isSimpleMode());
+    EXPECT_EQ (processor.getSession().getActiveSlot(), 1);
+    EXPECT_EQ (processor.getSession().getProgram(), 4);
+    EXPECT_TRUE (processor.getSession().getSlot (0).isEquivalentTo (slotsBefore[0]));
+    EXPECT_TRUE (processor.getSession().getSlot (1).isEquivalentTo (slotsBefore[1]));
 }
 
 TEST (SessionState, AttributesReadLeniently)
@@ -198,18 +198,18 @@ TEST (SessionState, AttributesReadLeniently)
     for (const auto& c : cases)
     {
         BrulatorProcessor processor;
-        processor.activeSlot = 1;
-        processor.program = 9;
-        processor.editorScale = 1.1f;
-        processor.simpleMode = true;
+        setActiveSlot (processor, 1);
+        processor.getSession().setProgram (9);
+        processor.getSession().setEditorScale (1.1f);
+        processor.getSession().setSimpleMode (true);
         setPlain (processor, params::rowMix, 30.0f);
 
         restore (processor, stateBlockOf (sessionText (c.attributes, {})));
 
-        EXPECT_EQ (processor.activeSlot, c.activeSlot) << c.attributes;
-        EXPECT_EQ (processor.program, c.program) << c.attributes;
-        EXPECT_EQ (processor.editorScale, c.editorScale) << c.attributes;
-        EXPECT_EQ (processor.simpleMode, c.simpleMode) << c.attributes;
+        EXPECT_EQ (processor.getSession().getActiveSlot(), c.activeSlot) << c.attributes;
+        EXPECT_EQ (processor.getSession().getProgram(), c.program) << c.attributes;
+        EXPECT_EQ (processor.getSession().getEditorScale(), c.editorScale) << c.attributes;
+        EXPECT_EQ (processor.getSession().isSimpleMode(), c.simpleMode) << c.attributes;
         EXPECT_PLAIN (processor, params::rowMix, 30.0f) << "no parameter tree: values stay";
     }
 }
@@ -218,13 +218,13 @@ TEST (SessionState, CompareSlotsRestoreByPositionAndOnlyAsParameterTrees)
 {
     BrulatorProcessor donor;
     setPlain (donor, params::rowBrule, 11.0f);
-    const auto treeA = donor.captureSlot().toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    const auto treeA = donor.getSession().captureSlot().toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
     setPlain (donor, params::rowBrule, 22.0f);
-    const auto treeB = donor.captureSlot().toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    const auto treeB = donor.getSession().captureSlot().toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
 
     const auto bruleOfSlot = [] (BrulatorProcessor& p, size_t slot)
     {
-        return (float) p.slots[slot].getChildWithProperty ("id", "brule")["value"];
+        return (float) p.getSession().getSlot (slot).getChildWithProperty ("id", "brule")["value"];
     };
 
     struct Case
@@ -246,8 +246,8 @@ TEST (SessionState, CompareSlotsRestoreByPositionAndOnlyAsParameterTrees)
     {
         BrulatorProcessor processor;
         restore (processor, stateBlockOf (sessionText ({}, c.compare)));
-        ASSERT_TRUE (processor.slots[0].hasType ("BRULATOR")) << c.compare;
-        ASSERT_TRUE (processor.slots[1].hasType ("BRULATOR")) << c.compare;
+        ASSERT_TRUE (processor.getSession().getSlot (0).hasType ("BRULATOR")) << c.compare;
+        ASSERT_TRUE (processor.getSession().getSlot (1).hasType ("BRULATOR")) << c.compare;
         EXPECT_EQ (bruleOfSlot (processor, 0), c.slotA) << c.compare;
         EXPECT_EQ (bruleOfSlot (processor, 1), c.slotB) << c.compare;
     }

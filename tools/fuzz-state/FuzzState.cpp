@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         processor.presetManager.loadUserPreset ("fuzz");
     }
 
-    processor.recallSlot (1);
-    processor.recallSlot (0);
+    processor.getSession().recallSlot (1);
+    processor.getSession().recallSlot (0);
     return 0;
 }

@@ -1,0 +1,196 @@
+#include "core/Session.h"
+
+#include <cmath>
+
+namespace brulator
+{
+
+namespace
+{
+    const juce::Identifier sessionType { "BRULATOR_SESSION" };
+    const juce::Identifier compareType { "COMPARE" };
+    const juce::Identifier editorScaleId { "editorScale" };
+    const juce::Identifier simpleModeId { "simpleMode" };
+    const juce::Identifier activeSlotId { "activeSlot" };
+    const juce::Identifier programId { "program" };
+    const juce::Identifier presetNameId { "presetName" };
+    const juce::Identifier presetIndexId { "presetIndex" };
+    const juce::Identifier presetDirtyId { "presetDirty" };
+    const juce::Identifier paramIdId { "id" };
+    const juce::Identifier valueId { "value" };
+} // namespace
+
+Session::Session (juce::AudioProcessorValueTreeState& parameterState, PresetManager& presetManager)
+    : apvts (parameterState), presets (presetManager)
+{
+    slots[0] = apvts.copyState();
+    slots[1] = apvts.copyState();
+}
+
+void Session::setEditorScale (float scale) noexcept
+{
+    editorScale.store (std::isfinite (scale) ? scale : 0.0f, std::memory_order_relaxed);
+}
+
+juce::ValueTree Session::getSlot (int slot) const
+{
+    return juce::isPositiveAndBelow (slot, (int) slots.size()) ? slots[(size_t) slot].createCopy() : juce::ValueTree();
+}
+
+void Session::setSlot (int slot, const juce::ValueTree& tree)
+{
+    if (juce::isPositiveAndBelow (slot, (int) slots.size()))
+        slots[(size_t) slot] = tree.createCopy();
+}
+
+juce::ValueTree Session::toTree() const
+{
+    juce::ValueTree session (sessionType);
+    session.appendChild (apvts.copyState(), nullptr);
+    session.setProperty (editorScaleId, (double) getEditorScale(), nullptr);
+    session.setProperty (simpleModeId, isSimpleMode(), nullptr);
+    session.setProperty (activeSlotId, activeSlot, nullptr);
+    session.setProperty (programId, program, nullptr);
+
+    juce::ValueTree compare (compareType);
+
+    const char* const slotNames[] { "A", "B" };
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        juce::ValueTree holder (slotNames[i]);
+
+        if (slots[i].isValid())
+            holder.appendChild (slots[i].createCopy(), nullptr);
+
+        compare.appendChild (holder, nullptr);
+    }
+
+    session.appendChild (compare, nullptr);
+    return session;
+}
+
+void Session::restore (const juce::ValueTree& root)
+{
+    if (! root.isValid())
+        return;
+
+    if (root.hasType (apvts.state.getType()))
+    {
+        replaceParameterState (root);
+        return;
+    }
+
+    // Everything is read and checked first, so that the state changes all at once or not at all.
+    const auto parameters = root.getChildWithName (apvts.state.getType());
+
+    const auto scale = (float) (double) root.getProperty (editorScaleId, 0.0);
+    const auto restoredProgram = (int) root.getProperty (programId, 0);
+
+    auto restoredSlots = slots;
+    const auto compare = root.getChildWithName (compareType);
+
+    for (int i = 0; i < (int) restoredSlots.size() && i < compare.getNumChildren(); ++i)
+    {
+        const auto slot = compare.getChild (i).getChild (0);
+
+        // Only a parameter state can be recalled later; anything else leaves the slot as it was.
+        if (slot.hasType (apvts.state.getType()))
+            restoredSlots[(size_t) i] = slot.createCopy();
+    }
+
+    if (parameters.isValid())
+        replaceParameterState (parameters);
+
+    setEditorScale (scale);
+    setSimpleMode ((bool) root.getProperty (simpleModeId, false));
+    activeSlot = (int) root.getProperty (activeSlotId, 0) > 0 ? 1 : 0;
+    program = juce::isPositiveAndBelow (restoredProgram, PresetManager::numFactoryPresets()) ? restoredProgram : 0;
+    slots = restoredSlots;
+}
+
+juce::ValueTree Session::captureSlot() const
+{
+    auto tree = apvts.copyState();
+    tree.setProperty (presetNameId, presets.currentName, nullptr);
+    tree.setProperty (presetIndexId, presets.currentIndex, nullptr);
+    tree.setProperty (presetDirtyId, presets.dirty, nullptr);
+    return tree;
+}
+
+void Session::recallSlot (int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, (int) slots.size()) || ! slots[(size_t) slot].isValid())
+        return;
+
+    slots[(size_t) activeSlot] = captureSlot();
+    activeSlot = slot;
+
+    const auto recalled = slots[(size_t) slot].createCopy();
+    replaceParameterState (recalled);
+
+    if (recalled.hasProperty (presetNameId))
+    {
+        const auto lastIndex = PresetManager::numFactoryPresets() + presets.userPresets.size() - 1;
+        presets.currentIndex = juce::jlimit (0, lastIndex, (int) recalled[presetIndexId]);
+        presets.currentName = recalled[presetNameId].toString();
+        presets.dirty = (bool) recalled[presetDirtyId];
+        presets.notifyChanged();
+    }
+}
+
+void Session::resetSlot (int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, (int) slots.size()))
+        return;
+
+    if (slot != activeSlot)
+        recallSlot (slot);
+
+    presets.resetParametersToDefaults();
+    presets.currentName = "Init";
+    presets.currentIndex = 0;
+    presets.dirty = false;
+    presets.notifyChanged();
+
+    slots[(size_t) slot] = captureSlot();
+}
+
+void Session::copyToBothSlots()
+{
+    const auto live = captureSlot();
+    slots[(size_t) activeSlot] = live;
+    slots[(size_t) (1 - activeSlot)] = live.createCopy();
+}
+
+void Session::replaceParameterState (const juce::ValueTree& source)
+{
+    const auto live = apvts.copyState();
+
+    juce::ValueTree complete (live.getType());
+    complete.copyPropertiesFrom (source, nullptr);
+
+    // One child per parameter, in the live state's order, so that saving twice gives the same
+    // bytes. The parameter state would otherwise keep a child without a value for a parameter
+    // the source does not name, and the next save would lose that parameter's value.
+    for (const auto& current : live)
+    {
+        auto child = current.createCopy();
+        const auto given = source.getChildWithProperty (paramIdId, current[paramIdId]);
+
+        if (given.isValid())
+        {
+            // A child without a value stands for the default, as the parameter state reads it.
+            const auto* parameter = apvts.getParameter (current[paramIdId].toString());
+            const auto fallback = parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
+            const auto value = given.getProperty (valueId, fallback);
+            child.setProperty (valueId, std::isnan ((double) value) ? juce::var (0.0) : value, nullptr);
+        }
+
+        complete.appendChild (child, nullptr);
+    }
+
+    apvts.replaceState (complete);
+}
+
+} // namespace brulator

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace brulator
+{
+
+/** What the host saves of one instance beside the parameters: the editor's preferred scale and
+    simple mode, the A/B compare slots with the active one, and the last host program.
+
+    It reads and writes the whole session tree ("BRULATOR_SESSION") and owns the compare-slot
+    operations of the header. The editor values are atomic, so the host's state save may read
+    them on any thread.
+*/
+class Session
+{
+public:
+    Session (juce::AudioProcessorValueTreeState& parameterState, PresetManager& presetManager);
+
+    /** The scale the editor prefers (0 until an editor set one). */
+    float getEditorScale() const noexcept { return editorScale.load (std::memory_order_relaxed); }
+    void setEditorScale (float scale) noexcept;
+
+    bool isSimpleMode() const noexcept { return simpleMode.load (std::memory_order_relaxed); }
+    void setSimpleMode (bool simple) noexcept { simpleMode.store (simple, std::memory_order_relaxed); }
+
+    /** 0 (A) or 1 (B): the slot that the live parameters stand for. */
+    int getActiveSlot() const noexcept { return activeSlot; }
+
+    /** The host program last set through the processor. */
+    int getProgram() const noexcept { return program; }
+    void setProgram (int newProgram) noexcept { program = newProgram; }
+
+    /** A copy of what slot 0 or 1 holds. */
+    juce::ValueTree getSlot (int slot) const;
+
+    /** A copy of the live parameter state tagged with the current preset's name, index and
+        dirty mark, as a compare slot holds it. */
+    juce::ValueTree captureSlot() const;
+
+    /** Saves the live state into the active slot, then makes `slot` (0 = A, 1 = B) live. */
+    void recallSlot (int slot);
+
+    /** Makes `slot` active, returns every parameter to its default and stores that as "Init". */
+    void resetSlot (int slot);
+
+    /** The header's COPY: the live state into the active slot and the same into the other. */
+    void copyToBothSlots();
+
+    /** Replaces a slot's content with a copy of `tree`; an index other than 0 or 1 does nothing. */
+    void setSlot (int slot, const juce::ValueTree& tree);
+
+    /** The whole session tree: the parameter state, the editor values, the active slot, the
+        program and both compare slots. */
+    juce::ValueTree toTree() const;
+
+    /** Restores from a session tree, or from a bare parameter state ("BRULATOR"), which replaces
+        only the parameters. Everything is checked first, so that what is restored changes at
+        once. */
+    void restore (const juce::ValueTree& root);
+
+    /** Makes `source` the live parameter state and clears the undo history. The tree that goes
+        live always holds one valid value per parameter: a value that is not a number reads 0,
+        and a parameter that `source` does not name keeps its current value. */
+    void replaceParameterState (const juce::ValueTree& source);
+
+private:
+    juce::AudioProcessorValueTreeState& apvts;
+    PresetManager& presets;
+
+    std::atomic<float> editorScale { 0.0f };
+    std::atomic<bool> simpleMode { false };
+    std::array<juce::ValueTree, 2> slots;
+    int activeSlot = 0;
+    int program = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Session)
+};
+
+} // namespace brulator
