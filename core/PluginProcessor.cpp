@@ -2,6 +2,7 @@
 
 #include "core/BoundedXml.h"
 #include "core/UpdateCheck.h"
+#include "editor/PluginEditor.h"
 #include "ui/AssetCache.h"
 #include "ui/TrackedText.h"
 
@@ -644,8 +645,8 @@ bool BrulatorProcessor::acceptsMidi() const { return false; }
 bool BrulatorProcessor::producesMidi() const { return false; }
 bool BrulatorProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* BrulatorProcessor::createEditor() { return nullptr; }
-bool BrulatorProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* BrulatorProcessor::createEditor() { return new BrulatorEditor (*this); }
+bool BrulatorProcessor::hasEditor() const { return true; }
 
 int BrulatorProcessor::getNumPrograms()
 {

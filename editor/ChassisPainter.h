@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/Layout.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace brulator
+{
+
+/** Everything of the editor that is neither a control nor a panel: background, light and grain,
+    the frames of the header and the panels with their titles, the captions and readouts of the
+    editor's own controls, the update notice, the header rule, the window outline, the dial end
+    labels and the DRIVE and LISTEN captions.
+
+    Message thread only.
+*/
+class ChassisPainter
+{
+public:
+    /** What one paint shows, gathered once by the editor before painting. */
+    struct Frame
+    {
+        juce::Rectangle<int> editorArea;          // the editor's bounds, editor pixels
+        juce::AffineTransform canvasTransform;    // canvas pixels to editor pixels
+        float scale = 1.0f;                       // the applied scale; picks the grain tile
+        bool simpleMode = false;
+        bool scatterOn = false;
+        bool deltaOn = false;
+        juce::String keyLowText, keyHighText, senseText, scatterAmountText;
+        bool hasLowCut = false;
+        bool lowCutActive = false;                // 20 Hz and above
+        juce::String lowCutText;
+        bool updateAvailable = false;
+        juce::String latestVersion;
+    };
+
+    /** The installed version, shown where the update notice goes while there is none. */
+    static juce::String versionText();
+
+    /** The titles of the ten panel frames, in frame order. */
+    static const juce::StringArray& panelTitles();
+
+    static void paint (juce::Graphics& g, const Frame& frame);
+
+    /** A raised frame with its drop shadow, body, edge and inner light; canvas pixels. */
+    static void paintFrame (juce::Graphics& g, juce::Rectangle<int> area, float cornerRadius);
+
+    /** The two end texts of a dial's range and its caption between two short rules. */
+    static void paintEndLabels (juce::Graphics& g, const ui::layout::main::Endpoints& ends,
+                                juce::Rectangle<int> captionArea, const juce::String& caption);
+
+    /** A value readout over a hairline at its foot; nothing for an empty area. */
+    static void paintReadout (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                              juce::Colour colour);
+
+private:
+    static void paintBackground (juce::Graphics&, const Frame&);
+    static void paintGrain (juce::Graphics&, const Frame&, int canvasHeight);
+    static void paintPanelFrames (juce::Graphics&, const Frame&);
+    static void paintDetection (juce::Graphics&, const Frame&);
+    static void paintScatterAndLowCut (juce::Graphics&, const Frame&);
+    static void paintNotice (juce::Graphics&, const Frame&);
+    static void paintHeaderRule (juce::Graphics&);
+    static void paintWindowOutline (juce::Graphics&, int canvasHeight);
+    static void paintDialCaptions (juce::Graphics&, const Frame&);
+};
+
+} // namespace brulator

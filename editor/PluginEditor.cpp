@@ -1,0 +1,477 @@
+#include "editor/PluginEditor.h"
+
+#include "core/ParamTable.h"
+#include "core/UpdateCheck.h"
+#include "editor/ChassisPainter.h"
+#include "editor/InterfaceSettings.h"
+#include "ui/Layout.h"
+#include "ui/ValueReadout.h"
+
+#include <cmath>
+
+namespace brulator
+{
+
+namespace
+{
+    namespace layout = ui::layout;
+
+    // Parameter-table rows of the editor's own controls.
+    constexpr int rowFrequency = 4, rowFocus = 5, rowLowCut = 6, rowSnap = 7, rowMix = 8, rowDelta = 9,
+                  rowDrivePlace = 10, rowScatterOn = 28, rowScatterAmount = 29, rowKeyLow = 31, rowKeyHigh = 32,
+                  rowKeySense = 33, rowAutoSnap = 34, rowRollLowCut = 35;
+
+    const char* idOf (int row) { return params::paramTable[(size_t) row].id; }
+
+    /** trunc (length x scale), forgiving the float rounding of a scale that was itself derived
+        from a whole window length (1183 / 1200 x 1200 must give 1183 again, not 1182). */
+    int scaledLength (int length, float scale) noexcept
+    {
+        return (int) std::floor ((double) length * (double) scale + 1.0e-3);
+    }
+} // namespace
+
+/** The update check's callback: repaints the editor that installed it while it exists. The
+    editor recognises its own callback when it closes, so that closing one of two editors
+    leaves the other's in place. */
+struct BrulatorEditor::NoticeRepaint
+{
+    void operator()() const
+    {
+        if (editor != nullptr)
+            editor->repaint();
+    }
+
+    juce::Component::SafePointer<BrulatorEditor> editor;
+    const BrulatorEditor* owner;
+};
+
+//==============================================================================
+BrulatorEditor::BrulatorEditor (BrulatorProcessor& p) : BrulatorEditor (p, Environment {}) {}
+
+BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToUse)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      environment (std::move (environmentToUse)),
+      animationManager (environment.ticks),
+      context { processor, processor.getParameterState(), processor.getParameterManager(), animationManager }
+{
+    if (environment.settingsFile == juce::File())
+        environment.settingsFile = InterfaceSettings::defaultFile();
+
+    setOpaque (true);
+    animationManager.setFrameRate (30);
+
+    addAndMakeVisible (canvas);
+    canvas.setBounds (0, 0, canvasWidth, canvasHeightNormal);
+    canvas.setInterceptsMouseClicks (false, true);
+
+    const auto& visualState = processor.getVisualState();
+    topNav = std::make_unique<ui::TopNav> (context, processor);
+    hero = std::make_unique<ui::GallixHero> (context, visualState);
+    spectrumPanel = std::make_unique<ui::SpectrumPanel> (context, processor, visualState);
+    shapeStrip = std::make_unique<ui::ShapeStrip> (context, visualState);
+    lfoPanel = std::make_unique<ui::LfoPanel> (context, visualState);
+    stereoPanel = std::make_unique<ui::StereoPanel> (context, visualState);
+    footerBar = std::make_unique<ui::FooterBar> (context, visualState);
+    settingsOverlay = std::make_unique<ui::SettingsOverlay> (context);
+
+    createOwnControls();
+    addRepaintAttachments();
+
+    // Back to front after the editor's own controls; the hidden overlay on top of everything.
+    addToCanvas (*topNav, "topNav");
+    addToCanvas (*hero, "hero");
+    addToCanvas (*spectrumPanel, "spectrumPanel");
+    addToCanvas (*shapeStrip, "shapeStrip");
+    addToCanvas (*lfoPanel, "lfoPanel");
+    addToCanvas (spectrumPanel->getKeyReadout(), "keyReadout");
+    addToCanvas (*stereoPanel, "stereoPanel");
+    addToCanvas (*footerBar, "footerBar");
+    settingsOverlay->setComponentID ("settingsOverlay");
+    canvas.addChildComponent (*settingsOverlay);
+
+    topNav->onSettings = [this]
+    {
+        settingsOverlay->setVisible (true);
+        settingsOverlay->toFront (true);
+        settingsOverlay->grabKeyboardFocus();
+    };
+    topNav->onSimpleModeChange = [this] (bool on) { applySimpleMode (on, true); };
+
+    UpdateCheck::getInstance().onUpdate = NoticeRepaint { this, this };
+
+    setResizable (true, true);
+    chooseInitialSize();
+}
+
+BrulatorEditor::~BrulatorEditor()
+{
+    InterfaceSettings::writeScale (environment.settingsFile, preferredScale);
+
+    auto& updates = UpdateCheck::getInstance();
+
+    if (auto* slot = updates.onUpdate.target<NoticeRepaint>(); slot != nullptr && slot->owner == this)
+        updates.onUpdate = nullptr;
+
+    // No tick may reach a child while the children go.
+    animationManager.stopTimer();
+
+    while (! attachments.empty())
+        attachments.pop_back();
+}
+
+//==============================================================================
+void BrulatorEditor::addToCanvas (juce::Component& child, const char* name)
+{
+    child.setComponentID (name);
+    canvas.addAndMakeVisible (child);
+}
+
+void BrulatorEditor::makeKnob (std::unique_ptr<ui::BrulatorKnob>& knob, const char* name, int row,
+                               ui::BrulatorKnob::Size size)
+{
+    knob = std::make_unique<ui::BrulatorKnob> (context, row, size);
+
+    // The chassis paints these knobs' captions and readouts.
+    knob->showCaption = false;
+    knob->repaint();
+    knob->label = {};
+    knob->repaint();
+    addToCanvas (*knob, name);
+}
+
+void BrulatorEditor::createOwnControls()
+{
+    using Size = ui::BrulatorKnob::Size;
+    using Strip = ui::ChoiceStrip;
+    using Button = ui::GlassButton;
+
+    makeKnob (frequencyKnob, "frequencyKnob", rowFrequency, Size::large);
+    makeKnob (focusKnob, "focusKnob", rowFocus, Size::large);
+    makeKnob (snapKnob, "snapKnob", rowSnap, Size::large);
+    makeKnob (mixKnob, "mixKnob", rowMix, Size::large);
+    frequencyKnob->setTooltip ("Where the heat is applied.");
+    focusKnob->setTooltip ("How narrow the boost is. Higher Q, angrier bird.");
+    snapKnob->setTooltip ("Puts the transient back on the front of whatever just got cooked.");
+    mixKnob->setTooltip ("Blend against the untouched signal. Latency-compensated, so it will not phase.");
+
+    driveStrip = std::make_unique<Strip> (context, rowDrivePlace, Strip::Style::Dropdown);
+    driveStrip->setTooltip ("Which part of the stereo image gets bruled. Side drives the edges and leaves the centre alone.");
+    addToCanvas (*driveStrip, "driveStrip");
+
+    deltaButton = std::make_unique<Button> (context, rowDelta);
+    deltaButton->setLabel ("DELTA");
+    deltaButton->setBodySize (40, 22);
+    deltaButton->setTooltip ("Hear only what the plugin is adding: the output minus the input.");
+    deltaButton->onToggle = [this] (bool) { repaint(); };
+    addToCanvas (*deltaButton, "deltaButton");
+
+    autoSnapStrip = std::make_unique<Strip> (context, rowAutoSnap, Strip::Style::Dropdown);
+    autoSnapStrip->setTooltip ("Off, place Frequency on the loudest resonance once, or keep it there as the note changes.");
+    addToCanvas (*autoSnapStrip, "autoSnapStrip");
+
+    makeKnob (keyLowKnob, "keyLowKnob", rowKeyLow, Size::regular);
+    keyLowKnob->setTooltip ("Lowest frequency the note readout listens to.");
+    makeKnob (keyHighKnob, "keyHighKnob", rowKeyHigh, Size::regular);
+    keyHighKnob->setTooltip ("Highest frequency the note readout listens to.");
+    makeKnob (keySenseKnob, "keySenseKnob", rowKeySense, Size::regular);
+    keySenseKnob->setTooltip ("How much of a peak counts as a note.");
+
+    makeKnob (scatterAmountKnob, "scatterAmountKnob", rowScatterAmount, Size::regular);
+    scatterAmountKnob->setEditableWhenDisabled (true);
+    scatterAmountKnob->setTooltip ("How extreme Scatter's peaks and dips are.");
+    scatterAmountKnob->onValueChange = [this] { coupleScatterSwitch(); };
+
+    scatterOnButton = std::make_unique<Button> (context, rowScatterOn);
+    scatterOnButton->setLabel ({});
+    scatterOnButton->setBodySize (24, 14);
+    scatterOnButton->setTooltip ("Turn the pre-drive Scatter EQ on or off.");
+    scatterOnButton->onToggle = [this] (bool) { repaint(); };
+    addToCanvas (*scatterOnButton, "scatterOnButton");
+
+    scatterRollButton = std::make_unique<Button> (animationManager);
+    scatterRollButton->setLabel ("ROLL");
+    scatterRollButton->setIcon ("icon_chaos.svg");
+    scatterRollButton->setBodySize (72, 28);   // the whole slot: icon, gap and label overrun 64
+    scatterRollButton->showIndicator = false;
+    scatterRollButton->setTooltip ("Roll a new reproducible Scatter arrangement.");
+    scatterRollButton->onClick = [this] { rollScatterSeed(); };
+    addToCanvas (*scatterRollButton, "scatterRollButton");
+
+    makeKnob (lowCutKnob, "lowCutKnob", rowLowCut, Size::regular);
+    lowCutKnob->setTooltip ("High-pass corner, 0 to 400 Hz. Fully down is off.");
+
+    rollLowCutButton = std::make_unique<Button> (context, rowRollLowCut);
+    rollLowCutButton->setLabel ({});
+    rollLowCutButton->setIcon ("icon_dice.svg");
+    rollLowCutButton->setStyle (Button::Style::Standard);
+    rollLowCutButton->showIndicator = false;
+    rollLowCutButton->setBodySize (38, 30);
+    rollLowCutButton->accent = 1;   // the icon takes the new colour at its next paint
+    rollLowCutButton->setTooltip ("Let RANDOMIZE move the Low Cut. Off by default, so a roll cannot gut the low end "
+                                  "of a track already sitting right.");
+    addToCanvas (*rollLowCutButton, "rollLowCutButton");
+}
+
+void BrulatorEditor::addRepaintAttachments()
+{
+    // The chassis readouts follow these parameters, host automation included.
+    for (const auto row : { rowKeyLow, rowKeyHigh, rowKeySense, rowScatterAmount, rowLowCut })
+        if (auto* parameter = processor.getParameterState().getParameter (idOf (row)))
+            attachments.push_back (std::make_unique<juce::ParameterAttachment> (
+                *parameter, [this] (float) { repaint(); }, nullptr));
+}
+
+void BrulatorEditor::coupleScatterSwitch()
+{
+    auto& state = processor.getParameterState();
+    auto* on = state.getParameter ("scatterOn");
+    auto* amount = state.getParameter ("scatterAmt");
+
+    if (on == nullptr || amount == nullptr)
+        return;
+
+    const auto wantOn = amount->getValue() > 0.0f;
+
+    if (wantOn == (on->getValue() >= 0.5f))
+        return;
+
+    on->beginChangeGesture();
+    on->setValueNotifyingHost (wantOn ? 1.0f : 0.0f);
+    on->endChangeGesture();
+    repaint();
+}
+
+void BrulatorEditor::rollScatterSeed()
+{
+    auto* seed = processor.getParameterState().getParameter ("scatterSeed");
+
+    if (seed == nullptr)
+        return;
+
+    const auto current = juce::roundToInt (seed->convertFrom0to1 (seed->getValue()));
+    auto next = current;
+
+    while (next == current)
+        next = 1 + seedRandom.nextInt (9999);
+
+    processor.getUndoManager().beginNewTransaction ("Scatter Seed");
+    seed->beginChangeGesture();
+    seed->setValueNotifyingHost (seed->convertTo0to1 ((float) next));
+    seed->endChangeGesture();
+}
+
+//==============================================================================
+juce::Point<int> BrulatorEditor::windowSizeFor (float scale, bool simple) noexcept
+{
+    return { scaledLength (canvasWidth, scale), scaledLength (simple ? canvasHeightSimple : canvasHeightNormal, scale) };
+}
+
+float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple) noexcept
+{
+    if (area.getWidth() < 320 || area.getHeight() < 240)
+        return maxScale;
+
+    const auto h0 = (float) (simple ? canvasHeightSimple : canvasHeightNormal);
+    return juce::jmax (minScale, juce::jmin ((float) area.getWidth() * 0.98f / 1200.0f,
+                                             (float) area.getHeight() * 0.95f / h0));
+}
+
+float BrulatorEditor::defaultScale (juce::Rectangle<int> area) noexcept
+{
+    if (area.getWidth() < 320 || area.getHeight() < 240)
+        return 1.4f;
+
+    return juce::jmin (1.75f, juce::jmin ((float) area.getWidth() * 0.90f / 1200.0f,
+                                          (float) area.getHeight() * 0.82f / 748.0f));
+}
+
+juce::Rectangle<int> BrulatorEditor::currentDisplayArea() const
+{
+    if (environment.displayArea)
+        return environment.displayArea();
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+
+    return {};
+}
+
+void BrulatorEditor::setSizeLimits()
+{
+    // Through the constrainer, which leaves the current size alone: the editor's own
+    // setResizeLimits would resize at once and store a scale before the stored one is read.
+    const auto h0 = canvasHeight();
+    const auto dm = juce::jmin (maxScale, displayMaximum (currentDisplayArea(), simpleMode));
+    const auto minHeight = (int) (minScale * (float) h0);
+    auto* limits = getConstrainer();
+    limits->setFixedAspectRatio ((double) canvasWidth / (double) h0);
+    limits->setSizeLimits (minWindowWidth, minHeight,
+                                juce::jmax (minWindowWidth, scaledLength (canvasWidth, dm)),
+                                juce::jmax (minHeight, scaledLength (h0, dm)));
+}
+
+void BrulatorEditor::setWindowSize (juce::Point<int> size)
+{
+    if (getWidth() == size.x && getHeight() == size.y)
+        resized();
+    else
+        setSize (size.x, size.y);
+}
+
+void BrulatorEditor::chooseInitialSize()
+{
+    setSizeLimits();
+
+    const auto stored = processor.getSession().getEditorScale();
+    const auto fromFile = InterfaceSettings::readScale (environment.settingsFile);
+    auto scale = stored > 0.01f ? stored : fromFile > 0.01f ? fromFile : defaultScale (currentDisplayArea());
+    preferredScale = editorScale = juce::jlimit (minScale, maxScale, scale);
+
+    applySimpleMode (processor.getSession().isSimpleMode(), false);
+
+    preferredScale = editorScale = juce::jmin (displayMaximum (currentDisplayArea(), simpleMode), preferredScale);
+    processor.getSession().setEditorScale (preferredScale);
+    initialSizeSet = true;
+    setWindowSize (windowSizeFor (preferredScale, simpleMode));
+}
+
+void BrulatorEditor::applySimpleMode (bool simple, bool resizeWindow)
+{
+    simpleMode = simple;
+    processor.getSession().setSimpleMode (simple);
+    topNav->getSimpleModeButton().applyActive (simple);
+
+    for (auto* child : std::initializer_list<juce::Component*> { shapeStrip.get(), lfoPanel.get(), stereoPanel.get(),
+                                                                 footerBar.get(), mixKnob.get(), scatterAmountKnob.get(),
+                                                                 scatterOnButton.get(), scatterRollButton.get(),
+                                                                 lowCutKnob.get(), rollLowCutButton.get() })
+        child->setVisible (! simple);
+
+    if (spectrumPanel->expanded != simple)
+    {
+        spectrumPanel->expanded = simple;
+        spectrumPanel->repaint();
+    }
+
+    spectrumPanel->setBounds (simple ? layout::main::simpleAnalyser : layout::spectrumStrip);
+    setSizeLimits();
+
+    if (resizeWindow)
+    {
+        // A display too small for the preferred scale in this mode lowers it, as a resize would.
+        const auto dm = displayMaximum (currentDisplayArea(), simpleMode);
+
+        if (preferredScale > dm)
+        {
+            preferredScale = dm;
+            processor.getSession().setEditorScale (preferredScale);
+        }
+
+        setWindowSize (windowSizeFor (preferredScale, simpleMode));
+    }
+
+    repaint();
+}
+
+juce::AffineTransform BrulatorEditor::getCanvasTransform() const noexcept
+{
+    const auto s = editorScale;
+    return juce::AffineTransform::scale (s).translated (((float) getWidth() - (float) canvasWidth * s) * 0.5f,
+                                                        ((float) getHeight() - (float) canvasHeight() * s) * 0.5f);
+}
+
+void BrulatorEditor::resized()
+{
+    const auto h0 = canvasHeight();
+    const auto dm = displayMaximum (currentDisplayArea(), simpleMode);
+    const auto fit = juce::jmin ((float) getWidth() / (float) canvasWidth, (float) getHeight() / (float) h0);
+    editorScale = fit < minScale ? minScale : juce::jmin (fit, dm, maxScale);
+
+    // Only a size other than the preferred scale's own is a new choice of scale.
+    if (initialSizeSet && juce::Point<int> (getWidth(), getHeight()) != windowSizeFor (preferredScale, simpleMode))
+    {
+        preferredScale = editorScale;
+        processor.getSession().setEditorScale (preferredScale);
+    }
+
+    canvas.setBounds (0, 0, canvasWidth, h0);
+    canvas.setTransform (getCanvasTransform());
+    layoutChildren();
+}
+
+void BrulatorEditor::layoutChildren()
+{
+    topNav->setBounds (layout::header);
+    spectrumPanel->setBounds (simpleMode ? layout::main::simpleAnalyser : layout::spectrumStrip);
+    shapeStrip->setBounds (layout::shapeStrip);
+    lfoPanel->setBounds (layout::lfoStrip);
+    stereoPanel->setBounds (layout::panel::stereo);
+    footerBar->setBounds (layout::footerBar);
+    hero->setBounds (layout::main::bruleTarget);
+    frequencyKnob->setBounds (layout::main::frequencyHit);
+    focusKnob->setBounds (layout::main::focusHit);
+    snapKnob->setBounds (layout::main::snapHit);
+    mixKnob->setBounds (layout::main::mixHit);
+    driveStrip->setBounds (layout::main::driveField);
+    deltaButton->setBounds (layout::main::deltaButton);
+    autoSnapStrip->setBounds (layout::detect::autoSnapMode);
+    spectrumPanel->getKeyReadout().setBounds (layout::detect::noteReadout);
+    keyLowKnob->setBounds (layout::detect::keyLowKnob);
+    keyHighKnob->setBounds (layout::detect::keyHighKnob);
+    keySenseKnob->setBounds (layout::detect::senseKnob);
+    scatterAmountKnob->setBounds (layout::scatter::amountKnob);
+    scatterOnButton->setBounds (layout::scatter::enable);
+    scatterRollButton->setBounds (layout::scatter::roll);
+    lowCutKnob->setBounds (layout::lowcut::knob);
+    rollLowCutButton->setBounds (layout::lowcut::rollToggle);
+    settingsOverlay->setBounds (canvas.getLocalBounds());
+}
+
+//==============================================================================
+void BrulatorEditor::paint (juce::Graphics& g)
+{
+    paintChassis (g);
+}
+
+void BrulatorEditor::paintChassis (juce::Graphics& g)
+{
+    auto& state = processor.getParameterState();
+    const auto readout = [&state] (int row) -> juce::String
+    {
+        auto* parameter = state.getParameter (idOf (row));
+        return parameter != nullptr ? ui::ValueReadout::formatParameter (row, *parameter) : juce::String();
+    };
+
+    ChassisPainter::Frame frame;
+    frame.editorArea = getLocalBounds();
+    frame.canvasTransform = getCanvasTransform();
+    frame.scale = editorScale;
+    frame.simpleMode = simpleMode;
+    frame.scatterOn = scatterOnButton != nullptr && scatterOnButton->isActive();
+    frame.deltaOn = deltaButton != nullptr && deltaButton->isActive();
+    frame.keyLowText = readout (rowKeyLow);
+    frame.keyHighText = readout (rowKeyHigh);
+    frame.senseText = readout (rowKeySense);
+    frame.scatterAmountText = readout (rowScatterAmount);
+
+    if (auto* lowCut = state.getParameter (idOf (rowLowCut)))
+    {
+        const auto hz = lowCut->convertFrom0to1 (lowCut->getValue());
+        frame.hasLowCut = true;
+        frame.lowCutActive = hz >= 20.0f;
+        frame.lowCutText = frame.lowCutActive ? ui::ValueReadout::formatParameter (rowLowCut, *lowCut) : juce::String ("OFF");
+    }
+
+    {
+        auto& updates = UpdateCheck::getInstance();
+        const juce::ScopedLock lock (updates.lock);
+        frame.updateAvailable = updates.updateAvailable;
+        frame.latestVersion = updates.latestVersion;
+    }
+
+    ChassisPainter::paint (g, frame);
+}
+
+} // namespace brulator

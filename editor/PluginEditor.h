@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+#include "editor/SettingsOverlay.h"
+#include "editor/TopNav.h"
+#include "panels/FooterBar.h"
+#include "panels/GallixHero.h"
+#include "panels/LfoPanel.h"
+#include "panels/ShapeStrip.h"
+#include "panels/SpectrumPanel.h"
+#include "panels/StereoPanel.h"
+#include "ui/AnimationManager.h"
+#include "ui/BrulatorKnob.h"
+#include "ui/ChoiceStrip.h"
+#include "ui/GlassButton.h"
+#include "ui/UIContext.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace brulator
+{
+
+/** The plug-in's window: one logical canvas of 1200 x 748 (1200 x 460 in simple mode) carrying
+    the header, the instrument panels and the editor's own knobs, strips and switches, scaled as
+    a whole to the window and centred in it. The editor paints the chassis beneath the canvas
+    through the same transform.
+
+    Two scales are kept apart. The preferred scale is what the user chose; it is stored in the
+    processor's session and in the interface settings file and gives the window its size. The
+    applied scale is what the window's actual size fits, and drives the transform. The preferred
+    scale follows the applied one only when the window is resized to a size other than the one
+    the preferred scale gives, so reopening or switching modes never drifts the size.
+
+    Message thread only.
+*/
+class BrulatorEditor : public juce::AudioProcessorEditor
+{
+public:
+    /** What the editor asks of its surroundings; tests and tools replace parts of it. */
+    struct Environment
+    {
+        /** The animation clock's tick counter; null reads the high-resolution ticks. */
+        ui::AnimationManager::TickSource ticks;
+
+        /** The primary display's user area in desktop pixels, empty when there is none; null
+            asks the desktop. */
+        std::function<juce::Rectangle<int>()> displayArea;
+
+        /** The interface settings file; a default File means the user's own. */
+        juce::File settingsFile;
+    };
+
+    explicit BrulatorEditor (BrulatorProcessor& processor);
+    BrulatorEditor (BrulatorProcessor& processor, Environment environment);
+    ~BrulatorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Switches between the full editor and simple mode; resizeWindow also gives the window
+        the new mode's size at the preferred scale. */
+    void applySimpleMode (bool simple, bool resizeWindow);
+
+    bool isSimpleMode() const noexcept { return simpleMode; }
+
+    /** The scale the canvas is drawn at now. */
+    float getEditorScale() const noexcept { return editorScale; }
+
+    /** The scale the user chose, which sizes the window. */
+    float getPreferredScale() const noexcept { return preferredScale; }
+
+    /** Canvas pixels to editor pixels: the applied scale, then the centring offset. The
+        chassis, the children and anything hit-tested in canvas pixels share it. */
+    juce::AffineTransform getCanvasTransform() const noexcept;
+
+    /** The logical canvas. Every child has its member's name as component ID ("topNav",
+        "hero", "spectrumPanel", "keyReadout", "frequencyKnob", ...). */
+    juce::Component& getCanvas() noexcept { return canvas; }
+
+    ui::AnimationManager& getAnimationManager() noexcept { return animationManager; }
+    ui::UIContext& getUIContext() noexcept { return context; }
+
+    /** 1200 x 748, or 1200 x 460 in simple mode. */
+    static constexpr int canvasWidth = 1200;
+    static constexpr int canvasHeightNormal = 748;
+    static constexpr int canvasHeightSimple = 460;
+    static constexpr float minScale = 0.75f;
+    static constexpr float maxScale = 2.0f;
+    static constexpr int minWindowWidth = 900;
+
+    /** The window size that a scale gives in a mode. */
+    static juce::Point<int> windowSizeFor (float scale, bool simple) noexcept;
+
+    /** The largest scale the display allows in a mode: 2 without a usable display. */
+    static float displayMaximum (juce::Rectangle<int> displayArea, bool simple) noexcept;
+
+    /** The scale of a new editor when neither the processor nor the settings file has one. */
+    static float defaultScale (juce::Rectangle<int> displayArea) noexcept;
+
+private:
+    struct NoticeRepaint;
+
+    int canvasHeight() const noexcept { return simpleMode ? canvasHeightSimple : canvasHeightNormal; }
+    juce::Rectangle<int> currentDisplayArea() const;
+    void setSizeLimits();
+    void setWindowSize (juce::Point<int> size);
+    void chooseInitialSize();
+    void layoutChildren();
+    void paintChassis (juce::Graphics&);
+
+    void makeKnob (std::unique_ptr<ui::BrulatorKnob>& knob, const char* name, int row, ui::BrulatorKnob::Size size);
+    void addToCanvas (juce::Component& child, const char* name);
+    void createOwnControls();
+    void addRepaintAttachments();
+    void coupleScatterSwitch();
+    void rollScatterSeed();
+
+    BrulatorProcessor& processor;
+    Environment environment;
+    ui::AnimationManager animationManager;
+    ui::UIContext context;
+    juce::Component canvas;
+    bool simpleMode = false;
+
+    std::unique_ptr<ui::TopNav> topNav;
+    std::unique_ptr<ui::GallixHero> hero;
+    std::unique_ptr<ui::SpectrumPanel> spectrumPanel;
+    std::unique_ptr<ui::ShapeStrip> shapeStrip;
+    std::unique_ptr<ui::LfoPanel> lfoPanel;
+    std::unique_ptr<ui::StereoPanel> stereoPanel;
+    std::unique_ptr<ui::FooterBar> footerBar;
+    std::unique_ptr<ui::SettingsOverlay> settingsOverlay;
+
+    std::unique_ptr<ui::BrulatorKnob> frequencyKnob, focusKnob, snapKnob, mixKnob;
+    std::unique_ptr<ui::ChoiceStrip> driveStrip;
+    std::unique_ptr<ui::GlassButton> deltaButton;
+    std::unique_ptr<ui::ChoiceStrip> autoSnapStrip;
+    std::unique_ptr<ui::BrulatorKnob> keyLowKnob, keyHighKnob, keySenseKnob;
+    std::unique_ptr<ui::BrulatorKnob> scatterAmountKnob;
+    std::unique_ptr<ui::GlassButton> scatterOnButton;
+    std::unique_ptr<ui::GlassButton> scatterRollButton;
+    std::unique_ptr<ui::BrulatorKnob> lowCutKnob;
+    std::unique_ptr<ui::GlassButton> rollLowCutButton;
+
+    std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
+    juce::TooltipWindow tooltipWindow { this, 700 };
+
+    float editorScale = 1.4f;
+    float preferredScale = 1.4f;
+    bool initialSizeSet = false;
+    juce::Random seedRandom;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrulatorEditor)
+};
+
+} // namespace brulator
