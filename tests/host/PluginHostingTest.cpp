@@ -2,6 +2,8 @@
 // checks what a host sees of them.
 
 #include "core/ParamTable.h"
+#include "core/ValueText.h"
+#include "tests/ValueTextTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -111,8 +113,12 @@ namespace
         return nullptr;
     }
 
+    /** How a format lets a host show values: VST3 asks the plug-in for its texts, JUCE's LV2
+        host writes plain numbers of its own. */
+    enum class ValueTexts { fromPlugin, fromHost };
+
     void checkParameters (juce::AudioPluginInstance& plugin, int expectedExtra, const HostedId& hostedIdOf,
-                          bool inRowOrder, bool reportsAutomation, bool skewedRanges)
+                          bool inRowOrder, bool reportsAutomation, bool skewedRanges, ValueTexts texts)
     {
         const auto& all = plugin.getParameters();
         ASSERT_EQ (all.size(), brulator::params::numParams + expectedExtra);
@@ -156,15 +162,20 @@ namespace
             EXPECT_NEAR (p->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1.0e-4f) << spec.id;
             EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-4f) << spec.id;
 
-            // The range ends, read back through the value texts the host shows.
-            if (spec.kind == brulator::params::ParamKind::Float)
+            // The range ends, as the value texts the host shows them.
+            if (spec.kind == brulator::params::ParamKind::Float && texts == ValueTexts::fromPlugin)
+            {
+                EXPECT_EQ (p->getText (0.0f, 100), brulator::params::valueText (row, spec.min)) << spec.id;
+                EXPECT_EQ (p->getText (1.0f, 100), brulator::params::valueText (row, spec.max)) << spec.id;
+            }
+            else if (spec.kind == brulator::params::ParamKind::Float)
             {
                 const auto tolerance = 1.0e-3f * (spec.max - spec.min);
                 EXPECT_NEAR (p->getText (0.0f, 100).getFloatValue(), spec.min, tolerance) << spec.id;
                 EXPECT_NEAR (p->getText (1.0f, 100).getFloatValue(), spec.max, tolerance) << spec.id;
             }
 
-            // The value texts a host shows are the framework's defaults.
+            // A choice shows its choice text.
             if (spec.kind == brulator::params::ParamKind::Choice)
             {
                 EXPECT_EQ (p->getText (0.0f, 100), brulator::params::getChoices (spec.choices)[0]) << spec.id;
@@ -284,7 +295,7 @@ TEST (Hosting, Vst3AsAHostSeesIt)
     checkCommonHostView (*plugin);
 
     // The wrapper adds its own bypass and program parameters after ours.
-    checkParameters (*plugin, 2, vst3IdOf, true, true, true);
+    checkParameters (*plugin, 2, vst3IdOf, true, true, true, ValueTexts::fromPlugin);
 
     checkPrograms (*plugin);
     EXPECT_EQ (plugin->getProgramName (24), "Machine Room");
@@ -321,11 +332,44 @@ TEST (Hosting, Lv2AsAHostSeesIt)
     checkCommonHostView (*plugin);
 
     // The host sorts the parameters and adds the "enabled" port as its bypass.
-    checkParameters (*plugin, 1, lv2IdOf, false, false, false);
+    checkParameters (*plugin, 1, lv2IdOf, false, false, false, ValueTexts::fromHost);
 
     checkPrograms (*plugin);
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST (Hosting, Vst3HostShowsTheReadoutTextsAndReadsThemBack)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+
+    for (int row = 0; row < brulator::params::numParams; ++row)
+    {
+        const auto& spec = paramTable[(size_t) row];
+
+        if (spec.kind != brulator::params::ParamKind::Float)
+            continue;
+
+        auto* p = findHosted (*plugin, vst3IdOf (row));
+        ASSERT_NE (p, nullptr) << spec.id;
+        EXPECT_EQ (p->getLabel(), brulator::params::hostLabel (row)) << spec.id;
+
+        const juce::NormalisableRange<float> range { spec.min, spec.max, 0.0f, spec.skew };
+
+        for (const auto normalised : { 0.0f, 0.2f, p->getDefaultValue(), 0.5f, 0.81f, 1.0f })
+        {
+            const auto text = p->getText (normalised, 128);
+            const auto where = juce::String (spec.id) + " at " + juce::String (normalised) + ": \"" + text + "\"";
+
+            EXPECT_EQ (text, brulator::params::valueText (row, range.convertFrom0to1 (normalised))) << where;
+            EXPECT_TRUE (brulator::test::isReadableValueText (text)) << where;
+
+            // The plug-in reads its own text back to a value that shows the same text.
+            EXPECT_EQ (brulator::test::withoutSignedZero (p->getText (p->getValueForText (text), 128)), brulator::test::withoutSignedZero (text)) << where;
+        }
+    }
 }
 
 TEST (Hosting, Lv2DescriptionGivesMenuValuesInTheRangesUnits)
