@@ -1,21 +1,13 @@
 #include "core/ParameterManager.h"
 
+#include "core/ValueText.h"
+
 namespace brulator
 {
 
 namespace
 {
     constexpr int versionHint = 1;
-
-    // Frequencies are read back the way the readouts write them: "1.20 kHz" is 1200 Hz.
-    float frequencyFromText (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        const auto number = trimmed.initialSectionContainingOnly ("+-0123456789.");
-        const auto unit = trimmed.substring (number.length()).trimStart();
-        const auto value = trimmed.getFloatValue();
-        return unit.startsWithIgnoreCase ("k") ? value * 1000.0f : value;
-    }
 
     std::unique_ptr<juce::RangedAudioParameter> makeParameter (int row)
     {
@@ -28,13 +20,20 @@ namespace
         {
             case params::ParamKind::Float:
             {
-                const juce::String suffix (juce::CharPointer_UTF8 (spec.suffix));
-                auto attributes = juce::AudioParameterFloatAttributes()
-                                      .withLabel (suffix)
-                                      .withAutomatable (automatable);
-
-                if (suffix.containsIgnoreCase ("Hz"))
-                    attributes = attributes.withValueFromStringFunction (frequencyFromText);
+                // Hosts show the readouts' texts ("1.20 kHz", "4.0 Q"), not the raw float, and
+                // read them back.
+                const auto attributes = juce::AudioParameterFloatAttributes()
+                    .withLabel (params::hostLabel (row))
+                    .withAutomatable (automatable)
+                    .withStringFromValueFunction ([row] (float value, int maximumLength)
+                    {
+                        const auto text = params::valueText (row, value);
+                        return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+                    })
+                    .withValueFromStringFunction ([row] (const juce::String& text)
+                    {
+                        return params::valueFromText (row, text);
+                    });
 
                 return std::make_unique<juce::AudioParameterFloat> (
                     id, name,

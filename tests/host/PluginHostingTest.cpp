@@ -2,12 +2,17 @@
 // checks what a host sees of them.
 
 #include "core/ParamTable.h"
+#include "core/ValueText.h"
+#include "tests/ValueTextTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <regex>
+#include <vector>
 
 using brulator::params::paramTable;
 
@@ -79,6 +84,23 @@ namespace
 
     using HostedId = std::function<juce::String (int row)>;
 
+    // JUCE's VST3 wrapper publishes each parameter under a hash of its ID.
+    juce::String vst3IdOf (int row)
+    {
+        return juce::String ((juce::uint32) juce::String (paramTable[(size_t) row].id).hashCode() & 0x7fffffffu);
+    }
+
+    // JUCE's LV2 host names a parameter "des:<plug-in URI>:<ID>".
+    juce::String lv2IdOf (int row)
+    {
+        return juce::String ("des:" BRULATOR_LV2_URI ":") + paramTable[(size_t) row].id;
+    }
+
+    bool isMenu (int row)
+    {
+        return paramTable[(size_t) row].kind == brulator::params::ParamKind::Choice;
+    }
+
     /** The hosted parameter for each table row, found by the ID the format publishes it under. */
     const juce::HostedAudioProcessorParameter* findHosted (juce::AudioPluginInstance& plugin,
                                                            const juce::String& hostedId)
@@ -91,8 +113,12 @@ namespace
         return nullptr;
     }
 
+    /** How a format lets a host show values: VST3 asks the plug-in for its texts, JUCE's LV2
+        host writes plain numbers of its own. */
+    enum class ValueTexts { fromPlugin, fromHost };
+
     void checkParameters (juce::AudioPluginInstance& plugin, int expectedExtra, const HostedId& hostedIdOf,
-                          bool inRowOrder, bool reportsAutomation, bool skewedRanges)
+                          bool inRowOrder, bool reportsAutomation, bool skewedRanges, ValueTexts texts)
     {
         const auto& all = plugin.getParameters();
         ASSERT_EQ (all.size(), brulator::params::numParams + expectedExtra);
@@ -136,20 +162,103 @@ namespace
             EXPECT_NEAR (p->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1.0e-4f) << spec.id;
             EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-4f) << spec.id;
 
-            // The range ends, read back through the value texts the host shows.
-            if (spec.kind == brulator::params::ParamKind::Float)
+            // The range ends, as the value texts the host shows them.
+            if (spec.kind == brulator::params::ParamKind::Float && texts == ValueTexts::fromPlugin)
+            {
+                EXPECT_EQ (p->getText (0.0f, 100), brulator::params::valueText (row, spec.min)) << spec.id;
+                EXPECT_EQ (p->getText (1.0f, 100), brulator::params::valueText (row, spec.max)) << spec.id;
+            }
+            else if (spec.kind == brulator::params::ParamKind::Float)
             {
                 const auto tolerance = 1.0e-3f * (spec.max - spec.min);
                 EXPECT_NEAR (p->getText (0.0f, 100).getFloatValue(), spec.min, tolerance) << spec.id;
                 EXPECT_NEAR (p->getText (1.0f, 100).getFloatValue(), spec.max, tolerance) << spec.id;
             }
 
-            // The value texts a host shows are the framework's defaults.
+            // A choice shows its choice text.
             if (spec.kind == brulator::params::ParamKind::Choice)
             {
                 EXPECT_EQ (p->getText (0.0f, 100), brulator::params::getChoices (spec.choices)[0]) << spec.id;
             }
         }
+    }
+
+    /** One parameter's description in the LV2 bundle's dsp.ttl, as written there. */
+    struct DescribedParameter
+    {
+        bool found = false, enumeration = false;
+        double minimum = 0.0, maximum = 0.0;
+        juce::StringArray labels;
+        std::vector<double> values;
+    };
+
+    DescribedParameter describedParameter (const juce::String& turtle, const juce::String& id)
+    {
+        DescribedParameter result;
+        const auto start = turtle.indexOf ("\nplug:" + id + "\n");
+
+        if (start < 0)
+            return result;
+
+        // JUCE writes one subject per paragraph.
+        const auto end = turtle.indexOf (start + 1, "\n\n");
+        const auto block = turtle.substring (start, end < 0 ? turtle.length() : end).toStdString();
+        result.found = true;
+        result.enumeration = block.find ("lv2:enumeration") != std::string::npos;
+
+        std::smatch match;
+        static const std::regex minimum (R"(lv2:minimum\s+([-+0-9.eE]+))"), maximum (R"(lv2:maximum\s+([-+0-9.eE]+))");
+
+        if (std::regex_search (block, match, minimum))
+            result.minimum = std::stod (match[1]);
+
+        if (std::regex_search (block, match, maximum))
+            result.maximum = std::stod (match[1]);
+
+        static const std::regex point (R"re(rdfs:label\s+"([^"]*)"\s*;\s*rdf:value\s+([-+0-9.eE]+))re");
+
+        for (std::sregex_iterator it (block.begin(), block.end(), point), last; it != last; ++it)
+        {
+            result.labels.add (juce::String::fromUTF8 ((*it)[1].str().c_str()));
+            result.values.push_back (std::stod ((*it)[2]));
+        }
+
+        return result;
+    }
+
+    /** The plug-in's own parameter values inside the state a JUCE LV2 host saves: the host
+        writes Turtle, the plug-in's blob sits in it as JUCE's base64 text. */
+    std::map<juce::String, float> storedValues (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        const auto turtle = hostState.toString();
+        const auto key = turtle.indexOf (BRULATOR_LV2_URI ":StateString");
+        const auto open = turtle.indexOfChar (key, '"');
+        const auto close = turtle.indexOfChar (open + 1, '"');
+
+        std::map<juce::String, float> values;
+
+        if (key < 0 || open < 0 || close < 0)
+        {
+            ADD_FAILURE() << "no plug-in state in " << turtle;
+            return values;
+        }
+
+        juce::MemoryBlock blob;
+        EXPECT_TRUE (blob.fromBase64Encoding (turtle.substring (open + 1, close)));
+        const auto session = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+        if (session == nullptr || session->getFirstChildElement() == nullptr)
+        {
+            ADD_FAILURE() << "the plug-in state is no session";
+            return values;
+        }
+
+        for (auto* child : session->getFirstChildElement()->getChildIterator())
+            values[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
+
+        return values;
     }
 
     void checkPrograms (juce::AudioPluginInstance& plugin)
@@ -185,12 +294,8 @@ TEST (Hosting, Vst3AsAHostSeesIt)
 
     checkCommonHostView (*plugin);
 
-    // JUCE's VST3 wrapper publishes each parameter under a hash of its ID, and adds its own
-    // bypass and program parameters after ours.
-    checkParameters (*plugin, 2, [] (int row)
-    {
-        return juce::String ((juce::uint32) juce::String (paramTable[(size_t) row].id).hashCode() & 0x7fffffffu);
-    }, true, true, true);
+    // The wrapper adds its own bypass and program parameters after ours.
+    checkParameters (*plugin, 2, vst3IdOf, true, true, true, ValueTexts::fromPlugin);
 
     checkPrograms (*plugin);
     EXPECT_EQ (plugin->getProgramName (24), "Machine Room");
@@ -226,16 +331,157 @@ TEST (Hosting, Lv2AsAHostSeesIt)
 
     checkCommonHostView (*plugin);
 
-    // Parameters are published under "<plug-in URI>:<ID>"; the host sorts them and adds the
-    // "enabled" port as its bypass.
-    checkParameters (*plugin, 1, [] (int row)
-    {
-        return juce::String ("des:" BRULATOR_LV2_URI ":") + paramTable[(size_t) row].id;
-    }, false, false, false);
+    // The host sorts the parameters and adds the "enabled" port as its bypass.
+    checkParameters (*plugin, 1, lv2IdOf, false, false, false, ValueTexts::fromHost);
 
     checkPrograms (*plugin);
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST (Hosting, Vst3HostShowsTheReadoutTextsAndReadsThemBack)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+
+    for (int row = 0; row < brulator::params::numParams; ++row)
+    {
+        const auto& spec = paramTable[(size_t) row];
+
+        if (spec.kind != brulator::params::ParamKind::Float)
+            continue;
+
+        auto* p = findHosted (*plugin, vst3IdOf (row));
+        ASSERT_NE (p, nullptr) << spec.id;
+        EXPECT_EQ (p->getLabel(), brulator::params::hostLabel (row)) << spec.id;
+
+        const juce::NormalisableRange<float> range { spec.min, spec.max, 0.0f, spec.skew };
+
+        for (const auto normalised : { 0.0f, 0.2f, p->getDefaultValue(), 0.5f, 0.81f, 1.0f })
+        {
+            const auto text = p->getText (normalised, 128);
+            const auto where = juce::String (spec.id) + " at " + juce::String (normalised) + ": \"" + text + "\"";
+
+            EXPECT_EQ (text, brulator::params::valueText (row, range.convertFrom0to1 (normalised))) << where;
+            EXPECT_TRUE (brulator::test::isReadableValueText (text)) << where;
+
+            // The plug-in reads its own text back to a value that shows the same text.
+            EXPECT_EQ (brulator::test::withoutSignedZero (p->getText (p->getValueForText (text), 128)), brulator::test::withoutSignedZero (text)) << where;
+        }
+    }
+}
+
+TEST (Hosting, Lv2DescriptionGivesMenuValuesInTheRangesUnits)
+{
+    const juce::File bundle (BRULATOR_LV2_BUNDLE);
+    const auto turtle = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE (turtle.isNotEmpty());
+
+    for (int row = 0; row < brulator::params::numParams; ++row)
+    {
+        const auto& spec = paramTable[(size_t) row];
+        const auto described = describedParameter (turtle, spec.id);
+        ASSERT_TRUE (described.found) << spec.id;
+
+        if (! isMenu (row))
+        {
+            // Switches carry their two points, plain and normalised alike; numbers carry none.
+            if (spec.kind == brulator::params::ParamKind::Bool)
+            {
+                EXPECT_EQ (described.values, (std::vector<double> { 0.0, 1.0 })) << spec.id;
+            }
+            else
+            {
+                EXPECT_TRUE (described.values.empty()) << spec.id;
+            }
+
+            continue;
+        }
+
+        // Every menu entry at its plain index, inside the range the host sends values in.
+        const auto choices = brulator::params::getChoices (spec.choices);
+        EXPECT_TRUE (described.enumeration) << spec.id;
+        EXPECT_EQ (described.minimum, 0.0) << spec.id;
+        EXPECT_EQ (described.maximum, (double) (choices.size() - 1)) << spec.id;
+        EXPECT_EQ (described.labels.joinIntoString (" | "), choices.joinIntoString (" | ")) << spec.id;
+
+        std::vector<double> indices;
+
+        for (int i = 0; i < choices.size(); ++i)
+            indices.push_back ((double) i);
+
+        EXPECT_EQ (described.values, indices) << spec.id;
+    }
+
+    // The maker is named without an empty address.
+    for (const auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        EXPECT_FALSE (file.loadFileAsString().contains ("foaf:mbox <>")) << file.getFileName();
+}
+
+TEST (Hosting, Lv2HostShowsAndSendsTheMenuEntryChosen)
+{
+    Lv2Home home;
+    juce::LV2PluginFormat format;
+    auto plugin = instantiate (format, BRULATOR_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::vector<int> menus;
+
+    for (int row = 0; row < brulator::params::numParams; ++row)
+        if (isMenu (row))
+            menus.push_back (row);
+
+    ASSERT_EQ (menus.size(), 7u);
+    std::map<int, juce::AudioProcessorParameter*> hosted;
+
+    for (const auto row : menus)
+    {
+        const auto& spec = paramTable[(size_t) row];
+        const auto choices = brulator::params::getChoices (spec.choices);
+        auto* p = const_cast<juce::HostedAudioProcessorParameter*> (findHosted (*plugin, lv2IdOf (row)));
+        ASSERT_NE (p, nullptr) << spec.id;
+        hosted[row] = p;
+
+        // The host lists the entries in order and shows the default as the plug-in holds it.
+        EXPECT_EQ (p->getAllValueStrings().joinIntoString (" | "), choices.joinIntoString (" | ")) << spec.id;
+        EXPECT_EQ (p->getCurrentValueAsText(), choices[(int) spec.defaultValue]) << spec.id;
+    }
+
+    // Entry by entry, every menu at once: what the host shows is what the plug-in received.
+    for (int entry = 0; entry < 10; ++entry)
+    {
+        std::map<juce::String, int> chosen;
+
+        for (const auto row : menus)
+        {
+            const auto& spec = paramTable[(size_t) row];
+            const auto choices = brulator::params::getChoices (spec.choices);
+            const auto index = entry % choices.size();
+            auto* p = hosted[row];
+
+            p->setValueNotifyingHost (p->getValueForText (choices[index]));
+            EXPECT_EQ (p->getCurrentValueAsText(), choices[index]) << spec.id;
+            chosen[spec.id] = index;
+        }
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+
+        const auto stored = storedValues (*plugin);
+
+        for (const auto& [id, index] : chosen)
+        {
+            const auto it = stored.find (id);
+            ASSERT_NE (it, stored.end()) << id;
+            EXPECT_EQ (it->second, (float) index) << id << " after choosing entry " << index;
+        }
+    }
+
+    plugin->releaseResources();
 }
 
 int main (int argc, char** argv)
