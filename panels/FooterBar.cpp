@@ -42,6 +42,7 @@ FooterBar::FooterBar (UIContext& contextToUse, const VisualState& visualStateToR
 
     addAndMakeVisible (autoGainSwitch);
     addAndMakeVisible (outputKnob);
+    bufferChildren (*this);
 
     if (auto* output = context->state.getParameter (params::paramTable[(size_t) params::rowOutput].id))
         attachments.push_back (std::make_unique<juce::ParameterAttachment> (*output, [this] (float) { repaint(); }));

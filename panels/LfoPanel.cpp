@@ -123,6 +123,7 @@ LfoPanel::LfoPanel (UIContext& contextToUse, const VisualState& visualStateToRea
                       "Constant-power auto-pan. Does nothing in mono.");
     buildDestination (destinations[3], params::rowLfoBruleOn, params::rowLfoBruleDepth, "BRULE",
                       "Swings the macro itself. The bird moves with it.");
+    bufferChildren (*this);
 }
 
 LfoPanel::~LfoPanel() = default;

@@ -40,6 +40,7 @@ ShapeStrip::ShapeStrip (UIContext& contextToUse, const VisualState&)
     addAndMakeVisible (pitchKnob);
     addAndMakeVisible (modeChoice);
     addAndMakeVisible (blendKnob);
+    bufferChildren (*this);
 
     if (auto* blend = context->state.getParameter (params::paramTable[(size_t) params::rowPitchBlend].id))
     {

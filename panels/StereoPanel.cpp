@@ -40,6 +40,7 @@ StereoPanel::StereoPanel (UIContext& contextToUse, const VisualState& visualStat
                              "Fully down is off.");
     addAndMakeVisible (widthKnob);
     addAndMakeVisible (bassMonoKnob);
+    bufferChildren (*this);
 
     for (auto row : { params::rowWidth, params::rowBassMono })
         if (auto* parameter = context->state.getParameter (params::paramTable[(size_t) row].id))
