@@ -1,6 +1,5 @@
 #include "panels/FooterBar.h"
 
-#include "core/ApproximatelyEqual.h"
 #include "panels/PanelDrawing.h"
 #include "ui/Layout.h"
 #include "ui/TrackedText.h"
@@ -94,8 +93,7 @@ bool FooterBar::animationTick (double dt)
     const auto target = juce::jmin (1.0f, std::abs (reduction) / fullScaleDb);
     const auto tau = juce::jmax (target > meterLevel ? theme.meterAttack : theme.meterRelease, shortestTime);
 
-    const auto previousLevel = meterLevel;
-    const auto previousPeak = meterPeak;
+    const auto previousLamps = lampPattern();
     meterLevel = target + (meterLevel - target) * (float) std::exp (-dt / tau);
 
     if (meterPeak <= meterLevel)
@@ -117,8 +115,19 @@ bool FooterBar::animationTick (double dt)
     if (updateCorrection())
         repaint (correctionBox());
 
-    // A falling peak moves a lamp while the level may rest.
-    return ! approximatelyEqual (meterLevel, previousLevel) || ! approximatelyEqual (meterPeak, previousPeak);
+    // The lamps are all the region shows: while none of them changes, a repaint would draw the
+    // same picture (the level creeps toward its target for many seconds after the audio stops).
+    return lampPattern() != previousLamps;
+}
+
+int FooterBar::lampPattern() const noexcept
+{
+    int pattern = 0;
+
+    for (int i = 0; i < numLamps; ++i)
+        pattern = pattern * 3 + (int) lampState (i);
+
+    return pattern;
 }
 
 juce::Rectangle<int> FooterBar::animationRegion()

@@ -26,8 +26,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Moves the meter and its peak; repaints the correction readout on its own when its text
-        changed. */
+    /** Moves the meter and its peak; true when a lamp changed. Repaints the correction readout
+        on its own when its text changed. */
     bool animationTick (double dt) override;
 
     /** The lamps. */
@@ -57,6 +57,7 @@ public:
 
 private:
     bool autoGainOn() const noexcept { return autoGainSwitch.isActive(); }
+    int lampPattern() const noexcept;
 
     /** Takes the correction from the visual state; true when its text changed. */
     bool updateCorrection();

@@ -221,7 +221,7 @@ TEST (FooterBar, MeterRisesFastFallsSlowlyAndHoldsItsPeak)
     EXPECT_LT (seconds, 0.65);
 }
 
-TEST (FooterBar, ClockRepaintsTheLampsWhileTheMeterOrItsPeakMoves)
+TEST (FooterBar, ClockRepaintsTheLampsOnlyWhenOneOfThemChanges)
 {
     PanelFixture f;
     Panel p (f);
@@ -237,6 +237,27 @@ TEST (FooterBar, ClockRepaintsTheLampsWhileTheMeterOrItsPeakMoves)
     f.frames (1);
     ASSERT_EQ (watch.areas().size(), 1u);
     EXPECT_EQ (watch.areas().front(), std::optional<juce::Rectangle<int>> (region));
+
+    // Falling from full scale, the level still creeps toward 0.5 long after the lamps and the
+    // held peak have settled: nothing to repaint.
+    f.visual().snapReductionDb.store (-24.0f);
+    f.frames (30);
+    f.visual().snapReductionDb.store (-12.0f);
+    f.frames (75);
+    watch.clear();
+    const auto level = p.panel.getMeterLevel();
+    f.frames (15);
+    EXPECT_LT (p.panel.getMeterLevel(), level);
+    EXPECT_GT (p.panel.getMeterLevel(), 0.5f);
+    EXPECT_TRUE (watch.none());
+
+    // Once every lamp is out, the last traces of the level repaint nothing either.
+    f.visual().snapReductionDb.store (0.0f);
+    f.frames (300);
+    ASSERT_LT (p.panel.getMeterLevel(), 1.0e-6f);
+    watch.clear();
+    f.frames (100);
+    EXPECT_TRUE (watch.none()) << "all out and at rest";
 }
 
 TEST (FooterBar, NonFiniteValuesReadAsZeroAndNeverFreezeTheMeter)
