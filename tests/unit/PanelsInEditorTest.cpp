@@ -1,0 +1,100 @@
+// The four workbench panels inside the editor: they follow audio run through the processor, and
+// simple mode hides them.
+
+#include "EditorTestSupport.h"
+#include "PanelTestSupport.h"
+#include "SignalTools.h"
+#include "panels/FooterBar.h"
+#include "panels/LfoPanel.h"
+#include "panels/ShapeStrip.h"
+#include "panels/StereoPanel.h"
+#include "ui/Layout.h"
+
+#include <gtest/gtest.h>
+
+using namespace brulator;
+
+namespace
+{
+    void setPlain (BrulatorProcessor& p, const char* id, float value)
+    {
+        auto* parameter = p.getParameterState().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+} // namespace
+
+TEST (PanelsInEditor, FollowTheAudioRunThroughTheProcessor)
+{
+    test::EditorFixture f;
+    auto& processor = f.processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 1600);
+    processor.prepareToPlay (48000.0, 1600);
+    setPlain (processor, "brule", 80.0f);
+    setPlain (processor, "snap", 90.0f);
+    setPlain (processor, "autoGain", 1.0f);
+    setPlain (processor, "lfoVolOn", 1.0f);
+    setPlain (processor, "width", 150.0f);
+    processor.getSession().setEditorScale (1.0f);
+    f.open();
+
+    auto* lfo = dynamic_cast<ui::LfoPanel*> (&f.child ("lfoPanel"));
+    auto* stereo = dynamic_cast<ui::StereoPanel*> (&f.child ("stereoPanel"));
+    auto* footer = dynamic_cast<ui::FooterBar*> (&f.child ("footerBar"));
+    ASSERT_TRUE (lfo != nullptr && stereo != nullptr && footer != nullptr);
+
+    // One 30 Hz frame of audio before each tick.
+    const auto noise = test::makeNoise (2, 1600, 0.3f, 5);
+    juce::MidiBuffer midi;
+    float phases = 0.0f;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto block = noise;
+        processor.processBlock (block, midi);
+        f.tick();
+        phases += lfo->getLastPhase();
+    }
+
+    const auto& visual = processor.getVisualState();
+    EXPECT_EQ (lfo->getLastPhase(), visual.lfoPhase.load());
+    EXPECT_GT (phases, 0.0f) << "the phase dot moved";
+    EXPECT_TRUE (visual.correlationValid.load());
+    EXPECT_EQ (stereo->getShownValidity(), 1.0f);
+    EXPECT_NEAR (stereo->getShownCorrelation(), visual.correlation.load(), 0.2f);
+    EXPECT_LT (visual.snapReductionDb.load(), -1.0f);
+    EXPECT_GT (footer->getMeterLevel(), 0.1f) << "at least one lamp";
+    EXPECT_EQ (footer->getShownCorrection(), ui::FooterBar::correctionText (true, visual.autoGainDb.load()));
+
+    // The lamps show the reduction in the editor's own render.
+    const auto image = f.render();
+    const auto lamps = ui::layout::footer::grLamps;
+    EXPECT_GT (test::countEmberPixels (image, lamps), 20);
+}
+
+TEST (PanelsInEditor, SimpleModeHidesThemAndTheWorkbenchReturnsWithTheirState)
+{
+    test::EditorFixture f;
+    f.processor.getSession().setEditorScale (1.0f);
+    setPlain (f.processor, "lfoDiv", 3.0f);
+    auto& editor = f.open();
+    const juce::StringArray panels { "lfoPanel", "shapeStrip", "stereoPanel", "footerBar" };
+
+    for (const auto& id : panels)
+        EXPECT_TRUE (f.child (id).isVisible()) << id;
+
+    editor.applySimpleMode (true, true);
+
+    for (const auto& id : panels)
+        EXPECT_FALSE (f.child (id).isVisible()) << id;
+
+    // A hidden panel keeps its own children's state: the Free division's Hz knob comes back.
+    editor.applySimpleMode (false, true);
+    auto* lfo = dynamic_cast<ui::LfoPanel*> (&f.child ("lfoPanel"));
+    ASSERT_NE (lfo, nullptr);
+
+    for (const auto& id : panels)
+        EXPECT_TRUE (f.child (id).isVisible()) << id;
+
+    EXPECT_TRUE (lfo->getRateHzKnob().isVisible());
+    EXPECT_FALSE (lfo->getRateKnob().isVisible());
+}
