@@ -1,5 +1,6 @@
 #include "editor/ChassisPainter.h"
 
+#include "core/ApproximatelyEqual.h"
 #include "ui/AssetCache.h"
 #include "ui/Decorations.h"
 #include "ui/ThemeManager.h"
@@ -57,7 +58,50 @@ const juce::StringArray& ChassisPainter::panelTitles()
     return titles;
 }
 
+bool ChassisPainter::CacheKey::operator== (const CacheKey& o) const noexcept
+{
+    const auto& t = transform;
+    const auto& u = o.transform;
+    return area == o.area && t.mat00 == u.mat00 && t.mat01 == u.mat01 && t.mat02 == u.mat02 && t.mat10 == u.mat10
+        && t.mat11 == u.mat11 && t.mat12 == u.mat12 && pixelScale == o.pixelScale && fineGrain == o.fineGrain
+        && simpleMode == o.simpleMode && tokenGeneration == o.tokenGeneration;
+}
+
+ChassisPainter::CacheKey ChassisPainter::keyOf (const Frame& frame, float pixelScale)
+{
+    return { frame.editorArea.withZeroOrigin(), frame.canvasTransform, pixelScale, frame.scale > 1.25f, frame.simpleMode,
+             ui::ThemeManager::getInstance().tokenGeneration };
+}
+
 void ChassisPainter::paint (juce::Graphics& g, const Frame& frame)
+{
+    // The cache holds one image pixel per pixel of the window, whatever scale the host adds.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto key = keyOf (frame, pixelScale);
+    const auto width = juce::roundToInt ((float) frame.editorArea.getWidth() * pixelScale);
+    const auto height = juce::roundToInt ((float) frame.editorArea.getHeight() * pixelScale);
+
+    if (width < 1 || height < 1)
+        return;
+
+    if (! cache.isValid() || ! (key == cacheKey))
+    {
+        cache = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Graphics cg (cache);
+        cg.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintStaticLayers (cg, frame);
+        cacheKey = key;
+    }
+
+    if (brulator::approximatelyEqual (pixelScale, 1.0f))
+        g.drawImageAt (cache, 0, 0);
+    else
+        g.drawImageTransformed (cache, juce::AffineTransform::scale (1.0f / pixelScale));
+
+    paintLiveLayers (g, frame);
+}
+
+void ChassisPainter::paintStaticLayers (juce::Graphics& g, const Frame& frame)
 {
     const auto h0 = canvasHeightOf (frame);
 
@@ -69,12 +113,20 @@ void ChassisPainter::paint (juce::Graphics& g, const Frame& frame)
     paintGrain (g, frame, h0);
     paintFrame (g, { 4, 4, 1192, layout::header.getHeight() - 6 }, 8.0f);
     paintPanelFrames (g, frame);
-    paintDetection (g, frame);
-    paintScatterAndLowCut (g, frame);
-    paintNotice (g, frame);
+    paintCaptions (g, frame);
     paintHeaderRule (g);
     paintWindowOutline (g, h0);
     paintDialCaptions (g, frame);
+}
+
+void ChassisPainter::paintLiveLayers (juce::Graphics& g, const Frame& frame)
+{
+    const juce::Graphics::ScopedSaveState canvasState (g);
+    g.addTransform (frame.canvasTransform);
+
+    paintReadouts (g, frame);
+    paintSwitchCaptions (g, frame);
+    paintNotice (g, frame);
 }
 
 void ChassisPainter::paintBackground (juce::Graphics& g, const Frame& frame)
@@ -83,8 +135,12 @@ void ChassisPainter::paintBackground (juce::Graphics& g, const Frame& frame)
     const auto& light = ui::ThemeManager::getInstance().meta.lightSource;
     const auto area = frame.editorArea.withZeroOrigin().toFloat();
 
-    g.setColour (c.canvas);
-    g.fillRect (area);
+    // An opaque light covers the whole area by itself.
+    if (! (c.canvas.isOpaque() && c.canvasRaised.isOpaque()))
+    {
+        g.setColour (c.canvas);
+        g.fillRect (area);
+    }
 
     g.setGradientFill (juce::ColourGradient (c.canvasRaised, light.x * area.getWidth(), light.y * area.getHeight(),
                                              c.canvas, area.getWidth(), area.getHeight(), true));
@@ -99,6 +155,10 @@ void ChassisPainter::paintGrain (juce::Graphics& g, const Frame& frame, int canv
     if (! grain.isValid())
         return;
 
+    // Grain is noise: repeating its pixels instead of blending them looks the same and, at
+    // scales other than 1, costs a third as much.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setTiledImageFill (grain, 0, 0, 1.0f);
     g.fillRect (0, 0, 1200, canvasHeight);
 }
@@ -142,7 +202,7 @@ void ChassisPainter::paintPanelFrames (juce::Graphics& g, const Frame& frame)
     }
 }
 
-void ChassisPainter::paintDetection (juce::Graphics& g, const Frame& frame)
+void ChassisPainter::paintCaptions (juce::Graphics& g, const Frame& frame)
 {
     const auto& c = colours();
     const std::pair<const char*, juce::Rectangle<int>> captions[] {
@@ -156,25 +216,37 @@ void ChassisPainter::paintDetection (juce::Graphics& g, const Frame& frame)
         if (hasArea (area))
             text (g, caption, area, c.textTertiary, TypeRole::micro, juce::Justification::centredLeft);
 
+    if (! frame.simpleMode)
+        text (g, "AMOUNT", layout::scatter::amountLabel, c.textTertiary, TypeRole::micro, juce::Justification::centredLeft);
+}
+
+void ChassisPainter::paintReadouts (juce::Graphics& g, const Frame& frame)
+{
+    const auto& c = colours();
     paintReadout (g, frame.keyLowText, layout::detect::keyLowReadout, c.ember400);
     paintReadout (g, frame.keyHighText, layout::detect::keyHighReadout, c.ember400);
     paintReadout (g, frame.senseText, layout::detect::senseReadout, c.ember400);
-}
 
-void ChassisPainter::paintScatterAndLowCut (juce::Graphics& g, const Frame& frame)
-{
     if (frame.simpleMode)
         return;
 
-    const auto& c = colours();
-    text (g, "AMOUNT", layout::scatter::amountLabel, c.textTertiary, TypeRole::micro, juce::Justification::centredLeft);
-    text (g, "ON", layout::scatter::enableLabel, frame.scatterOn ? c.ember400 : c.textTertiary, TypeRole::micro,
-          juce::Justification::centredLeft);
     paintReadout (g, frame.scatterAmountText, layout::scatter::amountReadout,
                   frame.scatterOn ? c.ember400 : c.textSecondary);
 
     if (frame.hasLowCut)
         paintReadout (g, frame.lowCutText, layout::lowcut::readout, frame.lowCutActive ? c.ember400 : c.textSecondary);
+}
+
+void ChassisPainter::paintSwitchCaptions (juce::Graphics& g, const Frame& frame)
+{
+    const auto& c = colours();
+
+    if (! frame.simpleMode)
+        text (g, "ON", layout::scatter::enableLabel, frame.scatterOn ? c.ember400 : c.textTertiary, TypeRole::micro,
+              juce::Justification::centredLeft);
+
+    text (g, "LISTEN", layout::main::deltaLabel, frame.deltaOn ? c.ember400 : c.textTertiary, TypeRole::control,
+          juce::Justification::centred);
 }
 
 void ChassisPainter::paintNotice (juce::Graphics& g, const Frame& frame)
@@ -221,8 +293,6 @@ void ChassisPainter::paintDialCaptions (juce::Graphics& g, const Frame& frame)
         paintEndLabels (g, m::mixEnds, m::mixLabel, {});
 
     text (g, "DRIVE", m::driveLabel, c.textSecondary, TypeRole::control, juce::Justification::centred);
-    text (g, "LISTEN", m::deltaLabel, frame.deltaOn ? c.ember400 : c.textTertiary, TypeRole::control,
-          juce::Justification::centred);
 }
 
 void ChassisPainter::paintFrame (juce::Graphics& g, juce::Rectangle<int> area, float r)

@@ -12,6 +12,12 @@ namespace brulator
     editor's own controls, the update notice, the header rule, the window outline, the dial end
     labels and the DRIVE and LISTEN captions.
 
+    What stays the same from frame to frame (everything but the readouts, the lit captions and the
+    notice) is painted once into an image at the window's pixel resolution and redrawn from it
+    until the size, the transform, the mode or the theme changes; the live layers go on top. None
+    of the live layers overlaps a cached one that is painted after it, so the result is the same
+    as painting every layer in order.
+
     Message thread only.
 */
 class ChassisPainter
@@ -40,7 +46,17 @@ public:
     /** The titles of the ten panel frames, in frame order. */
     static const juce::StringArray& panelTitles();
 
-    static void paint (juce::Graphics& g, const Frame& frame);
+    /** Paints the whole chassis, the unchanging layers from the cache. */
+    void paint (juce::Graphics& g, const Frame& frame);
+
+    /** Forgets the cached layers; the next paint builds them again. */
+    void invalidate() noexcept { cache = {}; }
+
+    /** The layers that do not change while the frame's geometry, mode and theme stay. */
+    static void paintStaticLayers (juce::Graphics& g, const Frame& frame);
+
+    /** The readouts, the captions that light up and the update notice. */
+    static void paintLiveLayers (juce::Graphics& g, const Frame& frame);
 
     /** A raised frame with its drop shadow, body, edge and inner light; canvas pixels. */
     static void paintFrame (juce::Graphics& g, juce::Rectangle<int> area, float cornerRadius);
@@ -54,15 +70,33 @@ public:
                               juce::Colour colour);
 
 private:
+    struct CacheKey
+    {
+        juce::Rectangle<int> area;
+        juce::AffineTransform transform;
+        float pixelScale = 0.0f;
+        bool fineGrain = false;
+        bool simpleMode = false;
+        int tokenGeneration = -1;
+
+        bool operator== (const CacheKey& other) const noexcept;
+    };
+
+    static CacheKey keyOf (const Frame& frame, float pixelScale);
+
     static void paintBackground (juce::Graphics&, const Frame&);
     static void paintGrain (juce::Graphics&, const Frame&, int canvasHeight);
     static void paintPanelFrames (juce::Graphics&, const Frame&);
-    static void paintDetection (juce::Graphics&, const Frame&);
-    static void paintScatterAndLowCut (juce::Graphics&, const Frame&);
+    static void paintCaptions (juce::Graphics&, const Frame&);
+    static void paintReadouts (juce::Graphics&, const Frame&);
+    static void paintSwitchCaptions (juce::Graphics&, const Frame&);
     static void paintNotice (juce::Graphics&, const Frame&);
     static void paintHeaderRule (juce::Graphics&);
     static void paintWindowOutline (juce::Graphics&, int canvasHeight);
     static void paintDialCaptions (juce::Graphics&, const Frame&);
+
+    CacheKey cacheKey;
+    juce::Image cache;
 };
 
 } // namespace brulator

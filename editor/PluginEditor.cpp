@@ -2,7 +2,6 @@
 
 #include "core/ParamTable.h"
 #include "core/UpdateCheck.h"
-#include "editor/ChassisPainter.h"
 #include "editor/InterfaceSettings.h"
 #include "ui/Layout.h"
 #include "ui/ValueReadout.h"
@@ -471,7 +470,7 @@ void BrulatorEditor::paintChassis (juce::Graphics& g)
         frame.latestVersion = updates.latestVersion;
     }
 
-    ChassisPainter::paint (g, frame);
+    chassis.paint (g, frame);
 }
 
 } // namespace brulator

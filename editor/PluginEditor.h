@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "editor/ChassisPainter.h"
 #include "editor/SettingsOverlay.h"
 #include "editor/TopNav.h"
 #include "panels/FooterBar.h"
@@ -148,6 +149,7 @@ private:
 
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
     juce::TooltipWindow tooltipWindow { this, 700 };
+    ChassisPainter chassis;
 
     float editorScale = 1.4f;
     float preferredScale = 1.4f;

@@ -16,6 +16,11 @@
 
 using brulator::params::paramTable;
 
+namespace brulator::test
+{
+    void tolerateXErrors();
+}
+
 namespace
 {
     juce::File vst3Bundle()
@@ -261,6 +266,74 @@ namespace
         return values;
     }
 
+    /** What a host window does with the plug-in's editor: open it, resize it, close it. */
+    void checkEditor (juce::AudioPluginInstance& plugin, const juce::File& home)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        {
+            ADD_FAILURE() << "the editor needs a display: run under xvfb-run";
+            return;
+        }
+
+        const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+        ASSERT_TRUE (plugin.hasEditor());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        {
+            juce::DocumentWindow window ("The Brulator", juce::Colours::black, 0, true);
+            window.setUsingNativeTitleBar (true);
+            window.setContentNonOwned (editor.get(), true);
+            window.setVisible (true);
+            pump (500);
+
+            // The editor opens at a scale of its canvas: 1200 x 748 or a multiple of it.
+            const auto opened = editor->getBounds();
+            EXPECT_GE (opened.getWidth(), 900);
+            EXPECT_NEAR ((double) opened.getWidth() / opened.getHeight(), 1200.0 / 748.0, 0.01) << opened.toString();
+
+            editor->setSize (1200, 748);
+            pump (300);
+            EXPECT_EQ (editor->getWidth(), 1200);
+            EXPECT_EQ (editor->getHeight(), 748);
+
+            editor->setSize (960, 598);
+            pump (300);
+            EXPECT_EQ (editor->getWidth(), 960);
+
+            // Audio keeps running while the editor is open.
+            plugin.prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 20; ++i)
+            {
+                plugin.processBlock (buffer, midi);
+                pump (5);
+            }
+
+            plugin.releaseResources();
+            window.clearContentComponent();
+        }
+
+        editor.reset();
+        pump (200);
+
+        // The closed editor left the scale of its last size in the interface settings of this
+        // home, so the resize reached the plug-in's own editor.
+        const auto settings = juce::parseXML (home.getChildFile (".config/Kelvarn/The Brulator/interface.xml"));
+        ASSERT_NE (settings, nullptr);
+        EXPECT_NEAR (settings->getDoubleAttribute ("scale"), 598.0 / 748.0, 1.0e-4);
+
+        // And it opens again.
+        editor.reset (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor.reset();
+        pump (100);
+    }
+
     void checkPrograms (juce::AudioPluginInstance& plugin)
     {
         static const juce::StringArray expected { "Off", "Light Toast", "Medium Rare", "Well Done",
@@ -319,6 +392,23 @@ TEST (Hosting, Vst3AsAHostSeesIt)
     EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
+}
+
+TEST (Hosting, Vst3EditorOpensResizesAndCloses)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+    checkEditor (*plugin, juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})));
+}
+
+TEST (Hosting, Lv2EditorOpensResizesAndCloses)
+{
+    Lv2Home home;
+    juce::LV2PluginFormat format;
+    auto plugin = instantiate (format, BRULATOR_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+    checkEditor (*plugin, home.home);
 }
 
 TEST (Hosting, Lv2AsAHostSeesIt)
@@ -491,6 +581,9 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("BRULATOR_UPDATE_HOST", "", 1);
+
+    // A bare virtual display lacks window-manager atoms; a host tolerates the errors.
+    brulator::test::tolerateXErrors();
 
     const juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 namespace brulator::snapshot
 {
@@ -100,5 +101,60 @@ private:
     juce::File settingsFolder = juce::File::createTempFile ("brulator-snapshot");
     std::unique_ptr<BrulatorEditor> editor;
 };
+
+/** Hosts an editor the way a window does and notes every area that asks to be repainted, in
+    editor pixels, so that a frame can paint just those areas as a window would. */
+class RepaintCollector
+{
+public:
+    explicit RepaintCollector (juce::Component& editorToHost)
+    {
+        window.setCachedComponentImage (new Recorder (areas));   // owned by the window
+        window.setBounds (editorToHost.getBounds().withZeroOrigin());
+        window.addAndMakeVisible (editorToHost);
+        window.setVisible (true);
+        editorToHost.setTopLeftPosition (0, 0);
+        areas.clear();
+    }
+
+    ~RepaintCollector() { window.removeAllChildren(); }
+
+    /** The areas asked for since the last call, merged into one list. */
+    juce::RectangleList<int> take()
+    {
+        juce::RectangleList<int> list;
+
+        for (const auto& area : areas)
+            list.add (area);
+
+        areas.clear();
+        return list;
+    }
+
+private:
+    struct Recorder : juce::CachedComponentImage
+    {
+        explicit Recorder (std::vector<juce::Rectangle<int>>& a) : areas (a) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+        void releaseResources() override {}
+        std::vector<juce::Rectangle<int>>& areas;
+    };
+
+    std::vector<juce::Rectangle<int>> areas;
+    juce::Component window;
+};
+
+/** Paints the areas of `dirty` into `image` (the editor's size), as a window's repaint would. */
+inline void paintAreas (juce::Component& editor, juce::Image& image, const juce::RectangleList<int>& dirty)
+{
+    if (dirty.isEmpty())
+        return;
+
+    juce::Graphics g (image);
+    g.reduceClipRegion (dirty);
+    editor.paintEntireComponent (g, true);
+}
 
 } // namespace brulator::snapshot

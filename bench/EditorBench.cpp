@@ -1,0 +1,223 @@
+// The editor's painting and its idle cost, headless on a hand-driven clock.
+//
+//   editorFrame      the whole editor painted into an image, per frame (scale in %, simple mode)
+//   editorResized    the first frame after the window changed size: layout, the chassis's
+//                    unchanging layers painted afresh, and the whole editor
+//   editorPart       one part alone at its place: the chassis, or one child of the canvas by ID
+//   idleEditor       one 30 Hz frame of an untouched editor: the clock's tick and the repaints it
+//                    asks for; "core%" is the share of one core that 30 such frames a second take
+//   idleEditorAudio  the same while audio runs (the processing itself is not timed), so meters
+//                    and spectra move
+//
+// A panel that lands adds nothing here: it is painted by editorFrame and by editorPart through
+// its component ID.
+
+#include "tools/snapshot/EditorSnapshot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+    using brulator::snapshot::HeadlessEditor;
+
+    // Everything editorPart can paint alone; "chassis" is the editor's own paint.
+    const char* const parts[] { "chassis", "topNav", "hero", "spectrumPanel", "keyReadout", "shapeStrip",
+                                "lfoPanel", "stereoPanel", "footerBar", "settingsOverlay" };
+
+    float scaleOf (const benchmark::State& state) { return (float) state.range (0) / 100.0f; }
+
+    /** Lets animations that start with the editor come to rest. */
+    void settle (HeadlessEditor& headless)
+    {
+        for (int i = 0; i < 90; ++i)
+            headless.tick();
+    }
+
+    void editorFrame (benchmark::State& state)
+    {
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless (processor);
+        auto& editor = headless.open (scaleOf (state), state.range (1) != 0);
+        settle (headless);
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+        const auto paint = [&]
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        };
+
+        paint();
+
+        for (auto _ : state)
+            paint();
+    }
+
+    void editorResized (benchmark::State& state)
+    {
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless (processor);
+        auto& editor = headless.open (scaleOf (state), false);
+        settle (headless);
+
+        // Two sizes a pixel apart, as a drag of the corner gives them.
+        const auto large = editor.getBounds();
+        const auto small = large.withSizeKeepingCentre (large.getWidth() - 2, large.getHeight() - 1).withPosition (0, 0);
+        juce::Image image (juce::Image::ARGB, large.getWidth(), large.getHeight(), true);
+        bool toggle = false;
+
+        for (auto _ : state)
+        {
+            toggle = ! toggle;
+            editor.setBounds (toggle ? small : large);
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+    }
+
+    void editorPart (benchmark::State& state)
+    {
+        const juce::String part = parts[state.range (1)];
+        state.SetLabel (part.toStdString());
+
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless (processor);
+        auto& editor = headless.open (scaleOf (state), false);
+        settle (headless);
+
+        juce::Component* child = nullptr;
+
+        if (part != "chassis")
+        {
+            child = editor.getCanvas().findChildWithID (part);
+
+            if (child == nullptr)
+            {
+                state.SkipWithError ("no such child");
+                return;
+            }
+
+            child->setVisible (true);
+        }
+
+        const auto area = child != nullptr ? headless.areaOf (part) : editor.getLocalBounds();
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+        bool warm = false;
+
+        for (auto _ : state)
+        {
+            // The chassis builds its cache once; timing starts after that.
+            if (! warm && child == nullptr)
+            {
+                state.PauseTiming();
+                juce::Graphics g (image);
+                editor.paint (g);
+                warm = true;
+                state.ResumeTiming();
+            }
+
+            juce::Graphics g (image);
+
+            if (child == nullptr)
+            {
+                editor.paint (g);
+                continue;
+            }
+
+            // The child at its place in the window, at the editor's transform.
+            g.addTransform (juce::AffineTransform::translation ((float) child->getX(), (float) child->getY())
+                                .followedBy (editor.getCanvasTransform())
+                                .translated ((float) -area.getX(), (float) -area.getY()));
+            child->paintEntireComponent (g, true);
+        }
+    }
+
+    void idleFrames (benchmark::State& state, bool withAudio)
+    {
+        brulator::BrulatorProcessor processor;
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 400;   // four blocks make one 30 Hz frame at 48 kHz
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        HeadlessEditor headless (processor);
+        auto& editor = headless.open (scaleOf (state), false);
+        brulator::snapshot::RepaintCollector window (editor);
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+        juce::Random random (5);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        const auto runAudio = [&]
+        {
+            for (int b = 0; b < 4; ++b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        block.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.3f);
+
+                processor.processBlock (block, midi);
+            }
+        };
+
+        for (int i = 0; i < 90; ++i)
+        {
+            if (withAudio)
+                runAudio();
+
+            headless.tick();
+            brulator::snapshot::paintAreas (editor, image, window.take());
+        }
+
+        std::chrono::duration<double> timed {};
+
+        for (auto _ : state)
+        {
+            if (withAudio)
+            {
+                state.PauseTiming();
+                runAudio();
+                state.ResumeTiming();
+            }
+
+            const auto begin = std::chrono::steady_clock::now();
+            headless.tick();
+            brulator::snapshot::paintAreas (editor, image, window.take());
+            timed += std::chrono::steady_clock::now() - begin;
+        }
+
+        // Thirty frames a second.
+        state.counters["core%"] = 100.0 * timed.count() / ((double) state.iterations() / 30.0);
+    }
+
+    void idleEditor (benchmark::State& state) { idleFrames (state, false); }
+    void idleEditorAudio (benchmark::State& state) { idleFrames (state, true); }
+
+    void scalesAndModes (benchmark::internal::Benchmark* b)
+    {
+        b->ArgNames ({ "scale", "simple" });
+
+        for (const auto scale : { 100, 200 })
+            for (const auto simple : { 0, 1 })
+                b->Args ({ scale, simple });
+    }
+
+    void scalesAndParts (benchmark::internal::Benchmark* b)
+    {
+        b->ArgNames ({ "scale", "part" });
+
+        for (const auto scale : { 100, 200 })
+            for (int part = 0; part < (int) std::size (parts); ++part)
+                b->Args ({ scale, part });
+    }
+} // namespace
+
+BENCHMARK (editorFrame)->Apply (scalesAndModes)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorResized)->ArgName ("scale")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPart)->Apply (scalesAndParts)->Unit (benchmark::kMillisecond);
+// A fixed count of frames: with the audio untimed, a time-based run would process minutes of it.
+BENCHMARK (idleEditor)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleEditorAudio)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (300)->Unit (benchmark::kMicrosecond);
