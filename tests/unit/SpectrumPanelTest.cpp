@@ -1,4 +1,5 @@
 #include "AnimationTestSupport.h"
+#include "EditorTestSupport.h"
 #include "SpectrumTestSupport.h"
 #include "ui/ThemeManager.h"
 
@@ -374,4 +375,43 @@ TEST_F (PanelTest, SimpleModeLeavesOutTheDbScaleAndKeepsTheEndLabelsOnThePanel)
     // Nothing is drawn into a panel without a plot.
     panel->setBounds (0, 0, 0, 0);
     EXPECT_NO_THROW (snapshot (*panel));
+}
+
+TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneBefore)
+{
+    // The marker out of the way; every resonance counts.
+    processor.visualState.boostFrequencyHz.store (5000.0f);
+    settle();
+    setFromHost (params::rowKeySense, 100.0f);
+
+    const auto labelArea = [this] (float hz) { return juce::Rectangle<int> ((int) geo().xOf (hz) - 15, 85, 30, 10); };
+    const auto analyseResonances = [this] (std::initializer_list<std::pair<float, float>> resonances)
+    {
+        clearSpectrum();
+
+        for (const auto& [hz, magnitude] : resonances)
+            placeResonance (processor.inputAnalyser, hz, magnitude);
+
+        analyse();
+        return snapshot (*panel);
+    };
+
+    const auto four = analyseResonances ({ { 150.0f, 1000.0f }, { 400.0f, 800.0f }, { 900.0f, 600.0f }, { 1500.0f, 400.0f } });
+    ASSERT_EQ (panel->getResonances().size(), 4);
+    EXPECT_GT (inkPixels (four, labelArea (150.0f)), 5);
+    EXPECT_GT (inkPixels (four, labelArea (400.0f)), 5);
+    EXPECT_GT (inkPixels (four, labelArea (900.0f)), 5);
+    EXPECT_EQ (inkPixels (four, labelArea (1500.0f)), 0);
+
+    // The strongest in ember, the others in the tertiary text colour.
+    const auto strongest = labelArea (150.0f);
+    EXPECT_GT (countEmberPixels (four, strongest), 5);
+    EXPECT_EQ (countEmberPixels (four, labelArea (400.0f)), 0);
+
+    // A second label that would start within 2 px of the first's end is left out.
+    const auto x1 = geo().xOf (400.0f);
+    const auto crowded = analyseResonances ({ { 400.0f, 1000.0f }, { geo().frequencyAt (x1 + 25.0f), 800.0f }, { 1200.0f, 600.0f } });
+    ASSERT_EQ (panel->getResonances().size(), 3);
+    EXPECT_EQ (inkPixels (crowded, { (int) x1 + 19, 85, 14, 10 }), 0);
+    EXPECT_GT (inkPixels (crowded, labelArea (1200.0f)), 5);
 }
