@@ -415,3 +415,30 @@ TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneB
     EXPECT_EQ (inkPixels (crowded, { (int) x1 + 19, 85, 14, 10 }), 0);
     EXPECT_GT (inkPixels (crowded, labelArea (1200.0f)), 5);
 }
+
+TEST (SpectrumPanelInEditor, TheEditorsClockAnalysesWhatTheProcessorHeard)
+{
+    EditorFixture f;
+    f.processor.prepareToPlay (48000.0, 512);
+    f.processor.getParameterState().getParameter ("autoSnap")->setValueNotifyingHost (1.0f);
+    f.open();
+
+    auto sine = makeSine (2, 4096, 0.5f, 659.2551, 48000.0);
+    juce::MidiBuffer midi;
+    processInBlocks (sine, 512, [&] (juce::AudioBuffer<float>& block) { f.processor.processBlock (block, midi); });
+
+    f.tick();
+    f.tick();
+
+    auto* readout = dynamic_cast<KeyReadout*> (&f.child ("keyReadout"));
+    ASSERT_NE (readout, nullptr);
+    EXPECT_EQ (readout->getNoteText(), juce::String ("E5"));
+    EXPECT_NEAR (f.processor.getParameterManager().get (params::rowFreq), 659.2551f, 0.01f);
+
+    // Simple mode draws the same spectrum across the whole analyser area.
+    f.editor->applySimpleMode (true, false);
+    auto* panel = dynamic_cast<SpectrumPanel*> (&f.child ("spectrumPanel"));
+    ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (panel->expanded);
+    EXPECT_EQ (panel->geometry().plot, juce::Rectangle<float> (0.0f, 0.0f, 388.0f, 306.0f));
+}
