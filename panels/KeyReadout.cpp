@@ -79,7 +79,7 @@ void KeyReadout::tuneFrequency()
 
 juce::String KeyReadout::centsText (int value)
 {
-    const auto magnitude = juce::String (std::abs (value));
+    const auto magnitude = juce::String (std::abs ((juce::int64) value));
     return (value >= 0 ? "+" : "-") + magnitude.paddedLeft ('0', 2);
 }
 
