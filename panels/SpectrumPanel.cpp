@@ -433,9 +433,7 @@ void SpectrumPanel::paint (juce::Graphics& g)
     if (! frame.geo.hasArea())
         return;
 
-    paintTopEdge (g);
-    paintWell (g, frame);
-    paintScaleLabels (g, frame);
+    paintBackdrop (g, frame);
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (frame.geo.drawingArea().getSmallestIntegerContainer());
@@ -448,6 +446,36 @@ void SpectrumPanel::paint (juce::Graphics& g)
     paintMarker (g, frame);
     paintFrequencyLabel (g, frame);
     paintNoteLabels (g, frame);
+}
+
+void SpectrumPanel::paintBackdrop (juce::Graphics& g, const Frame& f)
+{
+    // The well's gradients are most of a frame's cost and never move: they are painted into
+    // an image at the device's own pixel size and copied pixel for pixel.
+    const auto scale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto width = juce::roundToInt (std::ceil ((float) getWidth() * scale));
+    const auto height = juce::roundToInt (std::ceil ((float) getHeight() * scale));
+
+    if (backdrop.getWidth() != width || backdrop.getHeight() != height || backdropScale != scale
+        || backdropExpanded != expanded)
+    {
+        backdrop = juce::Image (juce::Image::ARGB, width, height, true);
+        backdropScale = scale;
+        backdropExpanded = expanded;
+
+        juce::Graphics layer (backdrop);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+        paintTopEdge (layer);
+        paintWell (layer, f);
+        paintScaleLabels (layer, f);
+    }
+
+    // Nearest pixels: at a scale that puts the panel between device pixels, the copy moves
+    // by under half a pixel instead of blurring.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void SpectrumPanel::paintTopEdge (juce::Graphics& g) const

@@ -107,6 +107,7 @@ private:
 
     // Painting, back to front
     Frame makeFrame() const;
+    void paintBackdrop (juce::Graphics&, const Frame&);
     void paintTopEdge (juce::Graphics&) const;
     void paintWell (juce::Graphics&, const Frame&) const;
     void paintScaleLabels (juce::Graphics&, const Frame&) const;
@@ -142,7 +143,11 @@ private:
     float dragStartValue = 1000.0f;
     float dragAnchorHz = 1000.0f;
 
-    // Reused every frame: the curves' storage, the marker's glows and the label's text.
+    // Reused every frame: the edge, well and scale painted once per size, mode and pixel
+    // scale; the curves' storage, the marker's glows and the label's text.
+    juce::Image backdrop;
+    float backdropScale = 0.0f;
+    bool backdropExpanded = false;
     juce::Path inputCurve, outputCurve;
     juce::Image activeGlow, idleGlow;
     float labelHz = -1.0f;
