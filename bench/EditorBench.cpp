@@ -8,10 +8,15 @@
 //                    asks for; "core%" is the share of one core that 30 such frames a second take
 //   idleEditorAudio  the same while audio runs (the processing itself is not timed), so meters
 //                    and spectra move
+//   spectrumFrame    the spectrum panel's part of a frame with noise running: its repaint region
+//                    painted at its place (scale in %, simple mode)
+//   spectrumAnalysis the panel's analysis step on 1/30 s of fresh noise: both analysers drained,
+//                    the peak search, note naming and auto-snap (the processing is not timed)
 //
 // A panel that lands adds nothing here: it is painted by editorFrame and by editorPart through
-// its component ID.
+// its component ID. Only the spectrum's two cases need audio running, so they are its own.
 
+#include "panels/SpectrumPanel.h"
 #include "tools/snapshot/EditorSnapshot.h"
 
 #include <benchmark/benchmark.h>
@@ -196,6 +201,89 @@ namespace
     void idleEditor (benchmark::State& state) { idleFrames (state, false); }
     void idleEditorAudio (benchmark::State& state) { idleFrames (state, true); }
 
+    /** An editor on a prepared processor, to be fed noise a frame at a time. */
+    struct NoiseFed
+    {
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int blockSize = 400;   // four blocks make one 30 Hz frame at 48 kHz
+
+        NoiseFed()
+        {
+            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+        }
+
+        void runFrame()
+        {
+            for (int b = 0; b < 4; ++b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        block.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.3f);
+
+                processor.processBlock (block, midi);
+            }
+        }
+
+        brulator::ui::SpectrumPanel& panel()
+        {
+            return *dynamic_cast<brulator::ui::SpectrumPanel*> (headless.get().getCanvas().findChildWithID ("spectrumPanel"));
+        }
+
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless { processor };
+        juce::Random random { 5 };
+        juce::AudioBuffer<float> block { 2, blockSize };
+        juce::MidiBuffer midi;
+    };
+
+    void spectrumFrame (benchmark::State& state)
+    {
+        NoiseFed fed;
+        auto& editor = fed.headless.open (scaleOf (state), state.range (1) != 0);
+
+        for (int i = 0; i < 90; ++i)
+        {
+            fed.runFrame();
+            fed.headless.tick();
+        }
+
+        auto& panel = fed.panel();
+        const auto area = fed.headless.areaOf ("spectrumPanel");
+        const auto region = panel.animationRegion().toFloat();
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+
+        // The panel at its place in the window, clipped to what a tick repaints.
+        const auto transform = juce::AffineTransform::translation ((float) panel.getX(), (float) panel.getY())
+                                   .followedBy (editor.getCanvasTransform())
+                                   .translated ((float) -area.getX(), (float) -area.getY());
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            g.addTransform (transform);
+            g.reduceClipRegion (region.getSmallestIntegerContainer());
+            panel.paintEntireComponent (g, true);
+        }
+    }
+
+    void spectrumAnalysis (benchmark::State& state)
+    {
+        NoiseFed fed;
+        fed.processor.getParameterState().getParameter ("autoSnap")->setValueNotifyingHost (1.0f);
+        fed.headless.open (1.0f, false);
+        auto& panel = fed.panel();
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            fed.runFrame();
+            state.ResumeTiming();
+
+            panel.animationTick (brulator::ui::SpectrumPanel::analysisPeriod);
+        }
+    }
+
     void scalesAndModes (benchmark::internal::Benchmark* b)
     {
         b->ArgNames ({ "scale", "simple" });
@@ -219,5 +307,7 @@ BENCHMARK (editorFrame)->Apply (scalesAndModes)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorResized)->ArgName ("scale")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPart)->Apply (scalesAndParts)->Unit (benchmark::kMillisecond);
 // A fixed count of frames: with the audio untimed, a time-based run would process minutes of it.
+BENCHMARK (spectrumFrame)->Apply (scalesAndModes)->Unit (benchmark::kMillisecond);
+BENCHMARK (spectrumAnalysis)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleEditor)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleEditorAudio)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (300)->Unit (benchmark::kMicrosecond);

@@ -24,11 +24,16 @@ public:
     const std::array<float, numBands>& getBandLevels() const noexcept { return analyser.bandLevels; }
 
     /** The strongest local maxima between two frequencies of the last drained spectrum,
-        strongest first; returns how many were written. */
-    int getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB) const noexcept
+        strongest first; returns how many were written. A maximum counts when it reaches
+        floorOfMaximum (0..1) times the range's strongest bin. */
+    int getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB,
+                  float floorOfMaximum = dsp::SpectrumAnalyser::defaultPeakFloor) const noexcept
     {
-        return analyser.getPeaks (out, capacity, frequencyA, frequencyB);
+        return analyser.getPeaks (out, capacity, frequencyA, frequencyB, floorOfMaximum);
     }
+
+    /** The FFT bin bounds of the bands: band b holds bins edges[b] up to edges[b + 1] - 1. */
+    const std::array<int, numBands + 1>& getBandEdges() const noexcept { return analyser.bandEdges; }
 
     double getSampleRate() const noexcept { return analyser.getSampleRate(); }
 

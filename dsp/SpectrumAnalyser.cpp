@@ -121,7 +121,8 @@ void SpectrumAnalyser::updateFromAudioThread() noexcept
     }
 }
 
-int SpectrumAnalyser::getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB) const noexcept
+int SpectrumAnalyser::getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB,
+                                float floorOfMaximum) const noexcept
 {
     if (out == nullptr || capacity <= 0 || std::isnan (frequencyA) || std::isnan (frequencyB))
         return 0;
@@ -143,7 +144,8 @@ int SpectrumAnalyser::getPeaks (Peak* out, int capacity, float frequencyA, float
     if (maximum / (float) numBins < 1.0e-5f)
         return 0;
 
-    const auto threshold = 0.05f * maximum;
+    const auto floor = std::isfinite (floorOfMaximum) ? juce::jlimit (0.0f, 1.0f, floorOfMaximum) : defaultPeakFloor;
+    const auto threshold = floor * maximum;
 
     // Every maximum in range is collected before ranking, so a strong resonance high up is
     // never crowded out by weaker ones below it.

@@ -27,6 +27,9 @@ public:
     static constexpr int hopSize = 1024;
     static constexpr int maxPending = 6144;
 
+    /** The weakest maximum the peak search keeps, as a fraction of the range's strongest bin. */
+    static constexpr float defaultPeakFloor = 0.05f;
+
     struct Peak
     {
         float frequencyHz = 0.0f;
@@ -57,8 +60,10 @@ public:
     void updateFromAudioThread() noexcept;
 
     /** The strongest local maxima between two frequencies of the last analysed spectrum,
-        strongest first; returns how many were written. Message thread. */
-    int getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB) const noexcept;
+        strongest first; returns how many were written. A maximum counts when it reaches
+        floorOfMaximum (0..1) times the range's strongest bin. Message thread. */
+    int getPeaks (Peak* out, int capacity, float frequencyA, float frequencyB,
+                  float floorOfMaximum = defaultPeakFloor) const noexcept;
 
     /** "C4" for 60, "A#-1" for 10; empty for a negative number. */
     static juce::String noteName (int midiNote);

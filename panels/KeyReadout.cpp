@@ -1,16 +1,212 @@
 #include "panels/KeyReadout.h"
 
+#include "ui/Decorations.h"
+#include "ui/ThemeManager.h"
+#include "ui/TrackedText.h"
+
+#include <cmath>
+
 namespace brulator::ui
 {
 
-KeyReadout::KeyReadout (UIContext& contextToUse)
-    : context (&contextToUse)
+namespace
 {
+    constexpr float minimumHz = 80.0f, maximumHz = 12000.0f;
+
+    // Shared, so that a step without a note builds no text.
+    const juce::String& noNote()
+    {
+        static const juce::String dashes ("--");
+        return dashes;
+    }
+} // namespace
+
+KeyReadout::KeyReadout (UIContext& contextToUse)
+    : context (&contextToUse),
+      noteText (noNote())
+{
+    setTooltip ("The strongest resonance in the incoming signal. Click to put Frequency on it.");
+    setMouseCursor (arrowCursor);
     setWantsKeyboardFocus (true);
 }
 
 KeyReadout::~KeyReadout() = default;
 
-void KeyReadout::paint (juce::Graphics&) {}
+void KeyReadout::setDetection (const juce::String& noteName, bool isDetected, float newConfidence, int newCents,
+                               float newPeakHz)
+{
+    const auto& text = isDetected ? noteName : noNote();
+    const auto clamped = std::isfinite (newConfidence) ? juce::jlimit (0.0f, 1.0f, newConfidence) : 0.0f;
+    peakHz = std::isfinite (newPeakHz) ? newPeakHz : 0.0f;
+
+    if (text == noteText && isDetected == detected && newCents == cents && std::abs (clamped - confidence) < 0.005f)
+        return;
+
+    const auto announced = text != noteText || isDetected != detected;
+
+    if (isDetected != detected)
+        setMouseCursor (isDetected ? handCursor : arrowCursor);
+
+    noteText = text;
+    detected = isDetected;
+    confidence = clamped;
+    cents = newCents;
+    repaint();
+
+    // The platform layer drops the notification when no assistive client listens.
+    if (announced)
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+void KeyReadout::tuneFrequency()
+{
+    if (! detected || ! (peakHz > 0.0f))
+        return;
+
+    auto* frequency = context->state.getParameter ("freq");
+
+    if (frequency == nullptr)
+        return;
+
+    if (context->state.undoManager != nullptr)
+        context->state.undoManager->beginNewTransaction ("Tune Frequency to Note");
+
+    frequency->beginChangeGesture();
+    frequency->setValueNotifyingHost (frequency->convertTo0to1 (juce::jlimit (minimumHz, maximumHz, peakHz)));
+    frequency->endChangeGesture();
+}
+
+juce::String KeyReadout::centsText (int value)
+{
+    const auto magnitude = juce::String (std::abs ((juce::int64) value));
+    return (value >= 0 ? "+" : "-") + magnitude.paddedLeft ('0', 2);
+}
+
+juce::String KeyReadout::accessibleTitle() const
+{
+    return detected ? "Strongest resonance " + noteText + ", " + juce::String (cents) + " cents"
+                    : juce::String ("No resonance detected");
+}
+
+//==============================================================================
+void KeyReadout::mouseEnter (const juce::MouseEvent&)
+{
+    hovered = true;
+    repaint();
+}
+
+void KeyReadout::mouseExit (const juce::MouseEvent&)
+{
+    hovered = false;
+    pressed = false;
+    repaint();
+}
+
+void KeyReadout::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown() || ! detected)
+        return;
+
+    pressed = true;
+    repaint();
+}
+
+void KeyReadout::mouseUp (const juce::MouseEvent& e)
+{
+    const auto wasPressed = pressed;
+    pressed = false;
+    repaint();
+
+    if (wasPressed && getLocalBounds().contains (e.getPosition()))
+        tuneFrequency();
+}
+
+bool KeyReadout::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() != juce::KeyPress::returnKey || ! detected || mods.isShiftDown() || mods.isCtrlDown()
+        || mods.isAltDown() || mods.isCommandDown())
+        return false;
+
+    tuneFrequency();
+    return true;
+}
+
+void KeyReadout::focusGained (FocusChangeType)
+{
+    focused = true;
+    repaint();
+}
+
+void KeyReadout::focusLost (FocusChangeType)
+{
+    pressed = false;
+    focused = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> KeyReadout::createAccessibilityHandler()
+{
+    struct KeyHandler : juce::AccessibilityHandler
+    {
+        explicit KeyHandler (KeyReadout& owner)
+            : juce::AccessibilityHandler (owner, juce::AccessibilityRole::button,
+                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                                  [&owner] { owner.tuneFrequency(); })),
+              readout (owner)
+        {
+        }
+
+        juce::String getTitle() const override { return readout.accessibleTitle(); }
+
+        KeyReadout& readout;
+    };
+
+    return std::make_unique<KeyHandler> (*this);
+}
+
+//==============================================================================
+juce::Rectangle<float> KeyReadout::displayArea() const noexcept
+{
+    return { 2.0f, pressed ? 5.0f : 4.0f, (float) juce::jmax (0, getWidth() - 4), (float) juce::jmax (0, getHeight() - 8) };
+}
+
+void KeyReadout::paint (juce::Graphics& g)
+{
+    const auto& colours = ThemeManager::getInstance().color;
+    const auto r = displayArea();
+
+    drawInsetDisplay (g, r, 4.0f);
+
+    if (hovered && detected)
+    {
+        g.setColour (colours.ember400.withMultipliedAlpha (0.42f));
+        g.drawRoundedRectangle (r.reduced (0.5f), 4.0f, 1.0f);
+    }
+
+    const auto c = r.reduced (8.0f, 0.0f);
+    g.setColour (colours.textTertiary);
+    drawTrackedText (g, "NOTE", c.withHeight (juce::jmin (c.getHeight(), 12.0f)), TypeRole::micro,
+                     juce::Justification::centredLeft);
+
+    auto row = c.withTrimmedTop (12.0f);
+    const auto noteColumn = row.removeFromLeft (juce::jmin (row.getWidth(), 40.0f));
+
+    g.setColour (detected ? colours.textSecondary.interpolatedWith (colours.textPrimary, confidence) : colours.textSecondary);
+    drawTrackedText (g, noteText, noteColumn, TypeRole::module, juce::Justification::centredLeft);
+
+    if (detected)
+    {
+        g.setColour (colours.textTertiary.interpolatedWith (colours.textSecondary, confidence));
+        drawTrackedText (g, centsText (cents), row, TypeRole::micro, juce::Justification::centredRight);
+    }
+
+    // The ring stands 4 px outside what it surrounds; the readout has only 2 px beside its
+    // display, so the ring hugs the display's sides a little closer to stay on the readout.
+    if (focused)
+        drawFocusRing (g, r.reduced (2.0f, 0.0f).withY (4.0f), 1.0f);
+}
 
 } // namespace brulator::ui

@@ -1,8 +1,10 @@
 // The audio thread must never allocate or take a lock. This binary counts heap allocations and
-// mutex locks made by a thread while it is inside processBlock.
+// mutex locks made by a thread while it is inside processBlock (or, for the editor's own
+// thirty-times-a-second work, inside the spectrum panel's analysis step).
 
 #include "SignalTools.h"
 #include "TestEnvironment.h"
+#include "panels/SpectrumPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +153,37 @@ TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
         pumpMessages (10);
 
     EXPECT_EQ (processor.getLatencySamples(), 4);
+}
+
+TEST (SpectrumAnalysis, StepAllocatesNothing)
+{
+    BrulatorProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    setParameters (processor, { { "autoSnap", 2.0f }, { "keySense", 80.0f } });
+
+    ui::AnimationManager clock;
+    ui::UIContext context { processor, processor.apvts, processor.parameterManager, clock };
+    ui::SpectrumPanel panel (context, processor, processor.getVisualState());
+
+    // Notes that change (and so move Frequency), the same note again and silence. The first
+    // round lets every lazily built table exist; the second is watched.
+    const double tones[] { 440.0, 440.0, 660.0, 0.0, 523.25, 0.0 };
+    juce::MidiBuffer midi;
+    const auto before = allocations.load();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto hz : tones)
+        {
+            auto block = makeSine (2, 2048, hz > 0.0 ? 0.5f : 0.0f, hz, 48000.0);
+            processor.processBlock (block, midi);
+
+            watching = round == 1;
+            panel.animationTick (ui::SpectrumPanel::analysisPeriod);
+            watching = false;
+        }
+    }
+
+    EXPECT_EQ (allocations.load(), before);
+    EXPECT_NEAR (processor.getParameterManager().get (params::rowFreq), 523.2511f, 0.01f);
 }

@@ -188,6 +188,31 @@ TEST (SpectrumAnalyser, PeakSearchKeepsTheStrongestMaximaStrongestFirst)
     EXPECT_EQ (analyser.getPeaks (two, 2, 15000.0f, 16000.0f), 0);
 }
 
+TEST (SpectrumAnalyser, PeakFloorSetsHowWeakAMaximumMayBeAndStillCount)
+{
+    // Maxima at 100 %, 10 %, 2 % and 0.1 % of the strongest.
+    SpectrumAnalyser analyser;
+    analyser.prepare (48000.0);
+    analyser.magnitudes.fill (0.0f);
+    analyser.magnitudes[100] = 1000.0f;
+    analyser.magnitudes[200] = 100.0f;
+    analyser.magnitudes[300] = 20.0f;
+    analyser.magnitudes[400] = 1.0f;
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { float floor; int peaks; } cases[] {
+        { 1.0f, 1 }, { 0.1f, 2 }, { 0.05f, 2 }, { 0.02f, 3 }, { 0.0f, 4 }, { -1.0f, 4 }, { 5.0f, 1 }, { nan, 2 },
+    };
+
+    SpectrumAnalyser::Peak peaks[8];
+
+    for (const auto& c : cases)
+        EXPECT_EQ (analyser.getPeaks (peaks, 8, 20.0f, 20000.0f, c.floor), c.peaks) << c.floor;
+
+    // Without a floor the search keeps what it always kept: a twentieth of the maximum.
+    EXPECT_EQ (analyser.getPeaks (peaks, 8, 20.0f, 20000.0f), 2);
+}
+
 TEST (SpectrumAnalyser, SilenceOrAnEmptyRangeHasNoPeaks)
 {
     SpectrumAnalyser analyser;
