@@ -7,6 +7,7 @@
 #include "StateTestSupport.h"
 #include "TestEnvironment.h"
 #include "editor/TopNav.h"
+#include "ui/AssetCache.h"
 #include "ui/Layout.h"
 #include "ui/TrackedText.h"
 
@@ -407,6 +408,23 @@ TEST_F (TopNavTest, PaintsTheLogoTitleAndMakerLine)
     EXPECT_GT (test::countEmberPixels (image, { 12, 4, 50, 50 }), 40) << "the bolt of the logo";
     EXPECT_GT (test::countPixelsNear (image, { 65, 34, 128, 12 }, ui::ThemeManager::getInstance().color.textTertiary, 30), 20)
         << "the maker line";
+
+    // The title is set in the embedded Black face: as much ink as that face gives, clearly more
+    // than a lighter one.
+    const auto inkOf = [] (const juce::Font& font)
+    {
+        juce::Image title (juce::Image::ARGB, 1200, 58, true);
+        juce::Graphics g (title);
+        g.setFont (font);
+        g.setColour (juce::Colour (0xfff3f0ea));
+        g.drawFittedText ("THE BRULATOR", { 63, 7, 130, 25 }, juce::Justification::centredLeft, 1, 0.94f);
+        return test::countPixelsNear (title, { 63, 7, 130, 25 }, juce::Colour (0xfff3f0ea), 12);
+    };
+
+    const auto blackInk = inkOf (ui::AssetCache::font ("Roboto Condensed", 19.0f, 900, "RobotoCondensed"));
+    const auto semiBoldInk = inkOf (ui::AssetCache::font ("Roboto Condensed", 19.0f, 600, "RobotoCondensed"));
+    ASSERT_GT (blackInk, semiBoldInk * 11 / 10);
+    EXPECT_NEAR (test::countPixelsNear (image, { 63, 7, 130, 25 }, juce::Colour (0xfff3f0ea), 12), blackInk, blackInk / 50);
 
     // Nothing of the wordmark is drawn past its rectangle, and the bar fills no background.
     EXPECT_EQ (image.getPixelAt (196, 50).getAlpha(), 0);
