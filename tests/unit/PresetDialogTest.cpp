@@ -49,6 +49,46 @@ namespace
     /** A key as the window's own handler takes it (AlertWindow's override is not public). */
     bool keyTo (juce::Component& window, const juce::KeyPress& key) { return window.keyPressed (key); }
 
+    /** The items of every open popup menu, as accessibility clients see them. */
+    std::vector<juce::AccessibilityHandler*> openMenuItems()
+    {
+        std::vector<juce::AccessibilityHandler*> items;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* w = desktop.getComponent (i); w->isVisible())
+                for (auto* child : w->getChildren())
+                    if (auto* handler = child->getAccessibilityHandler();
+                        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                        items.push_back (handler);
+
+        return items;
+    }
+
+    /** Opens the bar's preset menu and returns its items once they show. A menu closes at once
+        when another process on the display takes the focus (the tests run side by side), so it
+        is opened again until it stays. */
+    std::vector<juce::AccessibilityHandler*> showMenu (ui::TopNav& nav)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            nav.showPresetMenu();
+
+            for (int wait = 0; wait < 10; ++wait)
+            {
+                pumpMessages (5);
+
+                if (auto items = openMenuItems(); ! items.empty())
+                    return items;
+            }
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessages (5);
+        }
+
+        return {};
+    }
+
     juce::StringArray presetFiles()
     {
         juce::StringArray names;
@@ -261,26 +301,10 @@ TEST_F (PresetDialogs, NoConfirmationForARollOrANameASlotBroughtBack)
 
 TEST_F (PresetDialogs, TheRealMenuOpensTheSaveDialogAndGoesWithTheBar)
 {
-    const auto openItems = []
-    {
-        std::vector<juce::AccessibilityHandler*> items;
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* w = desktop.getComponent (i); w->isVisible())
-                for (auto* child : w->getChildren())
-                    if (auto* handler = child->getAccessibilityHandler();
-                        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
-                        items.push_back (handler);
-
-        return items;
-    };
-
-    nav->showPresetMenu();
-    pumpMessages (20);
+    auto items = showMenu (*nav);
     juce::AccessibilityHandler* saveItem = nullptr;
 
-    for (auto* item : openItems())
+    for (auto* item : items)
         if (item->getTitle() == "SAVE AS...")
             saveItem = item;
 
@@ -293,12 +317,10 @@ TEST_F (PresetDialogs, TheRealMenuOpensTheSaveDialogAndGoesWithTheBar)
 
     // The bar goes while its menu is open: the menu closes and its result reaches nothing.
     const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
-    nav->showPresetMenu();
-    pumpMessages (20);
-    ASSERT_FALSE (openItems().empty());
+    ASSERT_FALSE (showMenu (*nav).empty());
     nav.reset();
     pumpMessages (60);
-    EXPECT_TRUE (openItems().empty());
+    EXPECT_TRUE (openMenuItems().empty());
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
     EXPECT_EQ (presets().currentName, "Init");
 }
@@ -324,7 +346,7 @@ TEST (PresetDialogsAndTheEditor, ClosingTheEditorClosesWhateverTheHeaderHasOpen)
         {
             case Open::saveDialog: nav.promptToSavePreset(); break;
             case Open::deleteBox:  nav.promptToDeletePreset(); break;
-            case Open::menu:       nav.showPresetMenu(); break;
+            case Open::menu:       ASSERT_FALSE (showMenu (nav).empty()); break;
             case Open::warning:
                 nav.promptToSavePreset();
                 nav.getOpenDialog()->getTextEditor ("name")->setText ("no/slashes", false);
@@ -333,7 +355,6 @@ TEST (PresetDialogsAndTheEditor, ClosingTheEditorClosesWhateverTheHeaderHasOpen)
                 break;
         }
 
-        pumpMessages (20);
         ASSERT_GT (juce::Desktop::getInstance().getNumComponents(), windowsBefore + 1) << (int) open;
 
         f.close();
