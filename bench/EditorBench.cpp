@@ -12,6 +12,9 @@
 //                    painted at its place (scale in %, simple mode)
 //   spectrumAnalysis the panel's analysis step on 1/30 s of fresh noise: both analysers drained,
 //                    the peak search, note naming and auto-snap (the processing is not timed)
+//   idleSettings     the same with the settings overlay open, whose card breathes
+//   headerHover      one 30 Hz frame while the pointer moves on and off a header button (the
+//                    RANDOMIZE button, with its glow), so the button animates in every frame
 //
 // A panel that lands adds nothing here: it is painted by editorFrame and by editorPart through
 // its component ID. Only the spectrum's two cases need audio running, so they are its own.
@@ -139,7 +142,7 @@ namespace
         }
     }
 
-    void idleFrames (benchmark::State& state, bool withAudio)
+    void idleFrames (benchmark::State& state, bool withAudio, bool settingsOpen = false)
     {
         brulator::BrulatorProcessor processor;
         constexpr double sampleRate = 48000.0;
@@ -151,6 +154,10 @@ namespace
         auto& editor = headless.open (scaleOf (state), false);
         brulator::snapshot::RepaintCollector window (editor);
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+        if (settingsOpen)
+            if (auto* overlay = editor.getCanvas().findChildWithID ("settingsOverlay"))
+                overlay->setVisible (true);
 
         juce::Random random (5);
         juce::AudioBuffer<float> block (2, blockSize);
@@ -198,8 +205,60 @@ namespace
         state.counters["core%"] = 100.0 * timed.count() / ((double) state.iterations() / 30.0);
     }
 
+    void headerHover (benchmark::State& state)
+    {
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless (processor);
+        auto& editor = headless.open (scaleOf (state), false);
+        brulator::snapshot::RepaintCollector window (editor);
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        settle (headless);
+        window.take();
+
+        auto* header = editor.getCanvas().findChildWithID ("topNav");
+        auto* button = header != nullptr ? header->findChildWithID ("roll") : nullptr;
+
+        if (button == nullptr)
+        {
+            state.SkipWithError ("no header button");
+            return;
+        }
+
+        const auto event = [button]
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, button, button, now, { 10.0f, 10.0f }, now, 0, false);
+        };
+
+        std::chrono::duration<double> timed {};
+        int frame = 0;
+
+        for (auto _ : state)
+        {
+            // The hover takes about five frames each way: on, then off, again and again.
+            if (frame++ % 6 == 0)
+            {
+                if ((frame / 6) % 2 == 0)
+                    button->mouseEnter (event());
+                else
+                    button->mouseExit (event());
+            }
+
+            const auto begin = std::chrono::steady_clock::now();
+            headless.tick();
+            brulator::snapshot::paintAreas (editor, image, window.take());
+            timed += std::chrono::steady_clock::now() - begin;
+        }
+
+        state.counters["core%"] = 100.0 * timed.count() / ((double) state.iterations() / 30.0);
+    }
+
     void idleEditor (benchmark::State& state) { idleFrames (state, false); }
     void idleEditorAudio (benchmark::State& state) { idleFrames (state, true); }
+    void idleSettings (benchmark::State& state) { idleFrames (state, false, true); }
 
     /** An editor on a prepared processor, to be fed noise a frame at a time. */
     struct NoiseFed
@@ -311,3 +370,5 @@ BENCHMARK (spectrumFrame)->Apply (scalesAndModes)->Unit (benchmark::kMillisecond
 BENCHMARK (spectrumAnalysis)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleEditor)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleEditorAudio)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (300)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleSettings)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
+BENCHMARK (headerHover)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);

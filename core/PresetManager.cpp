@@ -167,8 +167,8 @@ juce::File PresetManager::getPresetDirectory()
 
 bool PresetManager::isValidPresetName (const juce::String& name)
 {
-    if (name.trim().isEmpty() || name.contains ("..") || name.startsWithChar ('~')
-        || name.containsAnyOf ("/\\:*?\"<>|"))
+    if (name.trim().isEmpty() || (int) name.getNumBytesAsUTF8() > maxNameBytes || name.contains ("..")
+        || name.startsWithChar ('~') || name.containsAnyOf ("/\\:*?\"<>|"))
         return false;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
@@ -307,9 +307,19 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     return true;
 }
 
+juce::String PresetManager::deletableCurrentPreset() const
+{
+    const auto position = currentIndex - numFactoryPresets();
+
+    if (! juce::isPositiveAndBelow (position, userPresets.size()) || userPresets[position] != currentName)
+        return {};
+
+    return getPresetFile (currentName).existsAsFile() ? currentName : juce::String();
+}
+
 bool PresetManager::deleteUserPreset (const juce::String& name)
 {
-    if (! userPresets.contains (name))
+    if (name.isEmpty() || name != deletableCurrentPreset())
         return false;
 
     const auto file = getPresetFile (name);
@@ -320,6 +330,88 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
     refreshPresetList();
     loadFactoryPreset (0);
     return true;
+}
+
+void PresetManager::randomise()
+{
+    juce::Random random;
+    randomise (random);
+}
+
+void PresetManager::randomise (juce::Random& random)
+{
+    static constexpr float intervals[] { -12.0f, -7.0f, -5.0f, 5.0f, 7.0f, 12.0f };
+
+    const auto r = [&random] { return random.nextFloat(); };
+    const auto k = [&random] (int n) { return random.nextInt (n); };
+    const auto set = [this] (const char* id, float plainValue)
+    {
+        if (auto* parameter = apvts.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    };
+
+    // Edits still waiting for the parameter state's timer go into their own undo step first;
+    // the roll's values then go into one step of their own.
+    apvts.copyState();
+
+    if (apvts.undoManager != nullptr)
+        apvts.undoManager->beginNewTransaction ("Randomize");
+
+    set ("brule", 18.0f + 70.0f * r());
+    set ("freq", std::exp (4.787492f + 3.9120226f * r()));
+    set ("resonance", 1.5f + 7.5f * r());
+    set ("snap", 35.0f + 60.0f * r());
+    set ("mix", 70.0f + 30.0f * r());
+
+    if (const auto* rollLowCut = apvts.getParameter ("rollLowCut");
+        rollLowCut != nullptr && rollLowCut->convertFrom0to1 (rollLowCut->getValue()) >= 0.5f)
+    {
+        if (r() < 0.7f)
+            set ("lowcutFreq", 60.0f + 260.0f * r());
+        else
+            set ("lowcutFreq", 0.0f);
+    }
+
+    if (r() < 0.25f)
+    {
+        set ("pitch", intervals[k (6)]);
+        set ("pitchBlend", 40.0f + 60.0f * r());
+        set ("pitchMode", (float) k (4));
+    }
+    else
+    {
+        set ("pitch", 0.0f);
+    }
+
+    set ("width", 85.0f + 60.0f * r());
+
+    if (r() < 0.4f)
+        set ("bassMono", 80.0f + 120.0f * r());
+    else
+        set ("bassMono", 0.0f);
+
+    const auto destinationSwitch = r();
+    set ("lfoRate", (float) (4 + k (4)));
+    set ("lfoDiv", (float) k (4));
+    set ("lfoShape", (float) k (6));
+
+    const auto destination = k (4);
+    const auto on = [&] (int d) { return destinationSwitch < 0.5f && destination == d ? 1.0f : 0.0f; };
+    set ("lfoFreqOn", on (0));
+    set ("lfoVolOn", on (1));
+    set ("lfoPanOn", on (2));
+    set ("lfoBruleOn", on (3));
+
+    set ("lfoFreqDepth", 30.0f + 60.0f * r());
+    set ("lfoVolDepth", 30.0f + 60.0f * r());
+    set ("lfoPanDepth", 40.0f + 60.0f * r());
+    set ("lfoBruleDepth", 20.0f + 40.0f * r());
+
+    apvts.copyState();
+
+    currentName = "Random";
+    dirty = true;
+    notifyChanged();
 }
 
 void PresetManager::resetParametersToDefaults()

@@ -33,8 +33,11 @@ public:
     /** The user preset folder; created when missing, and returned whether or not that worked. */
     static juce::File getPresetDirectory();
 
-    /** Whether a name can name a user preset file: not empty, no path separators, no "..",
-        no leading '~', no control characters and none of / : * ? " < > | */
+    /** The longest user preset name, in UTF-8 bytes; the file name adds its extension. */
+    static constexpr int maxNameBytes = 200;
+
+    /** Whether a name can name a user preset file: not empty, at most maxNameBytes, no path
+        separators, no "..", no leading '~', no control characters and none of / : * ? " < > | */
     static bool isValidPresetName (const juce::String& name);
 
     /** The file of the user preset `name` directly inside the preset folder, or a default
@@ -56,9 +59,26 @@ public:
         failed write. */
     bool saveUserPreset (const juce::String& name);
 
-    /** Removes the user preset `name` when it is in `userPresets`, then rescans and loads factory
-        preset 0. False, with nothing changed, otherwise or when the file cannot be removed. */
+    /** The current preset when it is a user preset that may be deleted: listed at the position
+        `currentIndex` names, under exactly `currentName`, with its file in the preset folder.
+        Empty otherwise: a factory preset, a roll's "Random" or any name a compare slot brought
+        back that is not the listed preset at that index. */
+    juce::String deletableCurrentPreset() const;
+
+    /** Removes the user preset `name` when it is the deletable current preset, then rescans and
+        loads factory preset 0. False, with nothing changed, otherwise or when the file cannot
+        be removed. */
     bool deleteUserPreset (const juce::String& name);
+
+    /** Rolls a new patch from `random`: fresh values for most sound-shaping parameters within
+        fixed ranges, the low cut only while "rollLowCut" is on; auto gain, output and the other
+        parameters stay as they are. The roll is one undo step named "Randomize", and the preset
+        becomes the unsaved "Random" (dirty, index unchanged). Draws are made in a fixed order,
+        also for parameters the state lacks, so a seed always gives the same patch. */
+    void randomise (juce::Random& random);
+
+    /** The same with a generator of its own, seeded afresh. */
+    void randomise();
 
     /** Sets every parameter to its default value, without a gesture or undo transaction. */
     void resetParametersToDefaults();

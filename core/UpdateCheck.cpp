@@ -239,6 +239,11 @@ std::optional<UpdateCheck::Release> UpdateCheck::parseFeed (const juce::MemoryBl
     return Release { version, isSafePageAddress (page) ? page : defaultPageAddress };
 }
 
+bool UpdateCheck::isSafePageAddress (const juce::String& page)
+{
+    return brulator::isSafePageAddress (page);
+}
+
 void UpdateCheck::publish (const Release& release)
 {
     {

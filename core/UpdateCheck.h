@@ -72,6 +72,10 @@ public:
     static std::optional<Release> parseFeed (const juce::MemoryBlock& body,
                                              const juce::String& defaultPage);
 
+    /** Whether a download page may be opened or shown: an https address with a plain host and
+        nothing a shell or a browser's command line would act on. */
+    static bool isSafePageAddress (const juce::String& page);
+
     /** Larger responses are not feeds and are dropped unread. */
     static constexpr size_t maxFeedBytes = 4096;
 

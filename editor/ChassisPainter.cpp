@@ -50,6 +50,14 @@ namespace
 
 juce::String ChassisPainter::versionText() { return "v" BRULATOR_VERSION_STRING; }
 
+juce::String ChassisPainter::noticeText (const juce::String& latestVersion)
+{
+    const auto version = latestVersion.length() > maxNoticeVersionLength
+                             ? latestVersion.substring (0, maxNoticeVersionLength - 2).trimEnd() + ".."
+                             : latestVersion;
+    return "VERSION " + version + " AVAILABLE";
+}
+
 const juce::StringArray& ChassisPainter::panelTitles()
 {
     static const juce::StringArray titles { "FREQUENCY TARGET", "BRULE ENGINE", "MODULATION", "SCATTER",
@@ -254,7 +262,7 @@ void ChassisPainter::paintNotice (juce::Graphics& g, const Frame& frame)
     const auto& c = colours();
 
     if (frame.updateAvailable)
-        text (g, "VERSION " + frame.latestVersion + " AVAILABLE", layout::main::updateNotice, times (c.ember400, 0.85f),
+        text (g, noticeText (frame.latestVersion), layout::main::updateNotice, times (c.ember400, 0.85f),
               TypeRole::micro, juce::Justification::centredLeft);
     else
         text (g, versionText(), layout::main::updateNotice, times (c.textTertiary, 0.55f), TypeRole::micro,

@@ -43,6 +43,11 @@ public:
     /** The installed version, shown where the update notice goes while there is none. */
     static juce::String versionText();
 
+    /** The update notice's text. A feed's version is shown up to this many characters, so that
+        the text, which is drawn unclipped, stays inside the notice. */
+    static constexpr int maxNoticeVersionLength = 20;
+    static juce::String noticeText (const juce::String& latestVersion);
+
     /** The titles of the ten panel frames, in frame order. */
     static const juce::StringArray& panelTitles();
 

@@ -22,6 +22,24 @@ namespace
 
     const char* idOf (int row) { return params::paramTable[(size_t) row].id; }
 
+    /** After an undo or a redo the parameter state's tree holds the restored values, while each
+        parameter holds the nearest value it can represent. The parameter state would write that
+        difference back as a new undo step at its next flush, which ends the redo history; the
+        tree takes the parameters' own values instead, outside the history. */
+    void alignTreeWithParameters (juce::AudioProcessorValueTreeState& state)
+    {
+        for (auto child : state.state)
+        {
+            if (const auto* live = state.getRawParameterValue (child.getProperty ("id").toString()))
+            {
+                const auto value = live->load();
+
+                if ((float) child.getProperty ("value") != value)
+                    child.setProperty ("value", value, nullptr);
+            }
+        }
+    }
+
     /** trunc (length x scale), forgiving the float rounding of a scale that was itself derived
         from a whole window length (1183 / 1200 x 1200 must give 1183 again, not 1182). */
     int scaledLength (int length, float scale) noexcept
@@ -426,6 +444,66 @@ void BrulatorEditor::layoutChildren()
     lowCutKnob->setBounds (layout::lowcut::knob);
     rollLowCutButton->setBounds (layout::lowcut::rollToggle);
     settingsOverlay->setBounds (canvas.getLocalBounds());
+}
+
+//==============================================================================
+bool BrulatorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers().withoutMouseButtons();
+    const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);
+    const juce::ModifierKeys commandShift (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+
+    // Letters whatever their case: with Shift held the key code may be the capital.
+    auto code = key.getKeyCode();
+
+    if (code >= 0 && code <= 255)
+        code = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code);
+
+    const auto undoKey = mods == command && code == 'z';
+    const auto redoKey = (mods == command && code == 'y') || (mods == commandShift && code == 'z');
+
+    if (! undoKey && ! redoKey)
+        return false;
+
+    // An edit the parameter state has not yet written into its tree is not in the history yet.
+    auto& state = processor.getParameterState();
+    state.copyState();
+    auto& history = processor.getUndoManager();
+
+    if (undoKey && history.canUndo())
+        history.undo();
+    else if (redoKey && history.canRedo())
+        history.redo();
+    else
+        return false;
+
+    alignTreeWithParameters (state);
+    return true;
+}
+
+juce::Rectangle<float> BrulatorEditor::noticeHitArea() noexcept
+{
+    return layout::main::updateNotice.toFloat().expanded (4.0f, 6.0f);
+}
+
+void BrulatorEditor::mouseUp (const juce::MouseEvent& e)
+{
+    bool available = false;
+    juce::String page;
+
+    {
+        auto& updates = UpdateCheck::getInstance();
+        const juce::ScopedLock lock (updates.lock);
+        available = updates.updateAvailable;
+        page = updates.pageUrl;
+    }
+
+    if (! available || page.isEmpty())
+        return;
+
+    // Left and top edges in, right and bottom edges out.
+    if (noticeHitArea().transformedBy (getCanvasTransform()).contains (e.position))
+        pageLauncher.open (page);
 }
 
 //==============================================================================

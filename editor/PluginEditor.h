@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "editor/BrowserLauncher.h"
 #include "editor/ChassisPainter.h"
 #include "editor/SettingsOverlay.h"
 #include "editor/TopNav.h"
@@ -53,6 +54,10 @@ public:
 
         /** The interface settings file; a default File means the user's own. */
         juce::File settingsFile;
+
+        /** Starts the browser on an update's download page, which has already passed the https
+            validation; null launches the user's browser. */
+        BrowserLauncher::Launch openPage;
     };
 
     explicit BrulatorEditor (BrulatorProcessor& processor);
@@ -61,6 +66,18 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Undo (command+Z) and redo (command+Y, command+shift+Z) on the processor's undo manager,
+        for the keys no child took; true only when something was undone or redone. The command
+        key is Ctrl on Linux and Windows. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** A click on the update notice opens its download page (clicks on bare chassis only). */
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    /** Where a click opens the update notice's page, in canvas pixels: the notice's rectangle
+        grown by 4 px to the sides and 6 px up and down. */
+    static juce::Rectangle<float> noticeHitArea() noexcept;
 
     /** Switches between the full editor and simple mode; resizeWindow also gives the window
         the new mode's size at the preferred scale. */
@@ -150,6 +167,7 @@ private:
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
     juce::TooltipWindow tooltipWindow { this, 700 };
     ChassisPainter chassis;
+    BrowserLauncher pageLauncher { environment.openPage };
 
     float editorScale = 1.4f;
     float preferredScale = 1.4f;

@@ -460,8 +460,11 @@ void GlassButton::paintStandard (juce::Graphics& g)
     if (icon != nullptr)
     {
         refreshIconColour();
-        icon->drawWithin (g, { content.getX(), content.getCentreY() - 8.0f, 16.0f, 16.0f },
-                          juce::RectanglePlacement::centred, 1.0f);
+
+        // An icon alone on a body too small for the content margins goes in the body's middle;
+        // at the content's left it would sit against the right edge.
+        const auto iconX = label.isEmpty() && content.getWidth() < 16.0f ? bx + (bw - 16.0f) * 0.5f : content.getX();
+        icon->drawWithin (g, { iconX, content.getCentreY() - 8.0f, 16.0f, 16.0f }, juce::RectanglePlacement::centred, 1.0f);
 
         labelArea = content.withTrimmedLeft (16.0f);
         labelArea.removeFromLeft (juce::jmin (8.0f, labelArea.getWidth()));

@@ -433,6 +433,30 @@ TEST (GlassButton, IconTakesTheTextColourOfEachState)
     }
 }
 
+TEST (GlassButton, AnIconAloneOnASmallBodySitsInItsMiddle)
+{
+    // The header's settings and simple-mode buttons: bodies too narrow for the content margins.
+    struct Case { int bodyWidth, bodyHeight; };
+
+    for (const auto c : { Case { 32, 28 }, Case { 36, 36 } })
+    {
+        AnimationManager clock;
+        GlassButton button (clock);
+        button.setBounds (0, 0, 44, 44);
+        button.setBodySize (c.bodyWidth, c.bodyHeight);
+        button.setIcon ("icon_dice.svg");
+        settle (button);
+
+        const auto image = render (button);
+
+        // The dice's middle pip on the body's centre, and nothing of the icon at the spot where the
+        // content's left edge would have put that pip.
+        EXPECT_TRUE (sameColour (at (image, 22.0f, 22.0f), colours().textSecondary)) << c.bodyWidth;
+        EXPECT_FALSE (sameColour (at (image, 22.0f - (float) c.bodyWidth / 2.0f + 24.0f, 22.0f), colours().textSecondary, 40))
+            << c.bodyWidth;
+    }
+}
+
 TEST (GlassButton, IconSwitchesColourBackAndForthWithTheOnState)
 {
     AnimationManager clock;

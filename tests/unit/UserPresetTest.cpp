@@ -278,3 +278,74 @@ TEST_F (UserPresets, FailedSaveChangesNothing)
     EXPECT_EQ (snapshotOf (processor), before);
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Taken.brule" }));
 }
+
+TEST_F (UserPresets, NamesAreLimitedTo200BytesOfUtf8)
+{
+    const auto accented = juce::String::fromUTF8 ("\xc3\xa9"); // two bytes
+
+    struct Case { juce::String name; bool valid; };
+    const Case cases[] {
+        { repeated ("a", 200), true },
+        { repeated ("a", 201), false },
+        { repeated (accented, 100), true },
+        { repeated (accented, 100) + "a", false },
+        { repeated ("a", 199) + accented, false },
+    };
+
+    BrulatorProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (PresetManager::isValidPresetName (c.name), c.valid) << c.name.getNumBytesAsUTF8();
+        EXPECT_EQ (processor.presetManager.saveUserPreset (c.name), c.valid) << c.name.getNumBytesAsUTF8();
+    }
+
+    EXPECT_EQ (filesInFolder().size(), 2);
+}
+
+TEST_F (UserPresets, OnlyTheListedCurrentUserPresetCanBeDeleted)
+{
+    BrulatorProcessor processor;
+    auto& presets = processor.presetManager;
+    ASSERT_TRUE (presets.saveUserPreset ("Random"));
+    ASSERT_TRUE (presets.saveUserPreset ("Mine"));
+    EXPECT_EQ (presets.deletableCurrentPreset(), "Mine");
+
+    // A roll on a user preset keeps its index but names the unsaved "Random": a user preset of
+    // that name must not go.
+    presets.randomise();
+    EXPECT_EQ (presets.currentName, "Random");
+    EXPECT_EQ (presets.deletableCurrentPreset(), juce::String());
+    EXPECT_FALSE (presets.deleteUserPreset ("Random"));
+
+    // Names a compare slot brings back: a listed name at another preset's index, a hostile name,
+    // a name that is listed only in another case.
+    struct Restored { juce::String name; int index; };
+    const Restored restored[] {
+        { "Random", presets.indexOfUserPreset ("Mine") },
+        { "../Mine", presets.indexOfUserPreset ("Mine") },
+        { "mine", presets.indexOfUserPreset ("Mine") },
+        { "Mine", 3 },
+    };
+
+    for (const auto& r : restored)
+    {
+        presets.currentName = r.name;
+        presets.currentIndex = r.index;
+        EXPECT_EQ (presets.deletableCurrentPreset(), juce::String()) << r.name;
+        EXPECT_FALSE (presets.deleteUserPreset (r.name)) << r.name;
+    }
+
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Mine.brule", "Random.brule" }));
+
+    // The real current user preset, but its file went away meanwhile.
+    presets.loadUserPreset ("Mine");
+    folder.getChildFile ("Mine.brule").deleteFile();
+    EXPECT_EQ (presets.deletableCurrentPreset(), juce::String());
+    EXPECT_FALSE (presets.deleteUserPreset ("Mine"));
+
+    presets.loadUserPreset ("Random");
+    EXPECT_EQ (presets.deletableCurrentPreset(), "Random");
+    EXPECT_TRUE (presets.deleteUserPreset ("Random"));
+    EXPECT_TRUE (filesInFolder().isEmpty());
+}

@@ -1,0 +1,375 @@
+// The preset menu, save dialog, name warning and delete confirmation on a real (virtual) display:
+// what each shows, what hostile names and keys do, and that nothing is left open, or calls back,
+// once the header or the whole editor has gone.
+
+#include "ControlTestSupport.h"
+#include "EditorTestSupport.h"
+#include "StateTestSupport.h"
+#include "TestEnvironment.h"
+#include "editor/TopNav.h"
+#include "ui/Layout.h"
+
+#include <gtest/gtest.h>
+
+namespace brulator
+{
+namespace
+{
+    using test::pumpMessages;
+
+    juce::TextButton* buttonOf (juce::AlertWindow& window, const juce::String& text)
+    {
+        for (auto* child : window.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+        return nullptr;
+    }
+
+    juce::StringArray buttonTextsOf (juce::AlertWindow& window)
+    {
+        juce::StringArray texts;
+
+        for (auto* child : window.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                texts.add (button->getButtonText());
+
+        return texts;
+    }
+
+    /** Clicks a dialog's button the way the mouse does, and lets its callback run. */
+    void click (juce::AlertWindow& window, const juce::String& text)
+    {
+        auto* button = buttonOf (window, text);
+        ASSERT_NE (button, nullptr) << text;
+        button->triggerClick();
+        pumpMessages (60);
+    }
+
+    /** A key as the window's own handler takes it (AlertWindow's override is not public). */
+    bool keyTo (juce::Component& window, const juce::KeyPress& key) { return window.keyPressed (key); }
+
+    /** The items of every open popup menu, as accessibility clients see them. */
+    std::vector<juce::AccessibilityHandler*> openMenuItems()
+    {
+        std::vector<juce::AccessibilityHandler*> items;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* w = desktop.getComponent (i); w->isVisible())
+                for (auto* child : w->getChildren())
+                    if (auto* handler = child->getAccessibilityHandler();
+                        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                        items.push_back (handler);
+
+        return items;
+    }
+
+    /** Opens the bar's preset menu and returns its items once they show. A menu closes at once
+        when another process on the display takes the focus (the tests run side by side), so it
+        is opened again until it stays. */
+    std::vector<juce::AccessibilityHandler*> showMenu (ui::TopNav& nav)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            nav.showPresetMenu();
+
+            for (int wait = 0; wait < 10; ++wait)
+            {
+                pumpMessages (5);
+
+                if (auto items = openMenuItems(); ! items.empty())
+                    return items;
+            }
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessages (5);
+        }
+
+        return {};
+    }
+
+    juce::StringArray presetFiles()
+    {
+        juce::StringArray names;
+
+        for (const auto& file : PresetManager::getPresetDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (file.getFileName());
+
+        names.sort (true);
+        return names;
+    }
+
+    /** A header bar in a window of its own, over an empty preset folder. */
+    class PresetDialogs : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            PresetManager::getPresetDirectory().deleteRecursively();
+            window.setBounds (50, 50, 1200, 58);
+            nav = std::make_unique<ui::TopNav> (f.context, f.processor);
+            nav->setBounds (window.getLocalBounds());
+            window.addAndMakeVisible (*nav);
+            window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window.setVisible (true);
+        }
+
+        void TearDown() override
+        {
+            nav.reset();
+            pumpMessages (20);
+            EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+            PresetManager::getPresetDirectory().deleteRecursively();
+        }
+
+        juce::AlertWindow& openDialog()
+        {
+            auto* dialog = nav->getOpenDialog();
+            EXPECT_NE (dialog, nullptr);
+            EXPECT_TRUE (dialog != nullptr && dialog->isCurrentlyModal (false));
+            return *dialog;
+        }
+
+        void saveAs (const juce::String& typed)
+        {
+            nav->promptToSavePreset();
+            auto& dialog = openDialog();
+            dialog.getTextEditor ("name")->setText (typed, false);
+            click (dialog, "SAVE");
+        }
+
+        juce::String label() { return dynamic_cast<ui::GlassButton*> (nav->findChildWithID ("presetName"))->getLabel(); }
+        PresetManager& presets() { return f.processor.presetManager; }
+
+        test::ControlFixture f;
+        juce::Component window;
+        std::unique_ptr<ui::TopNav> nav;
+    };
+} // namespace
+
+TEST_F (PresetDialogs, SaveDialogStartsFromTheCurrentNameAndSavesTheTrimmedOne)
+{
+    presets().loadFactoryPreset (2);
+    nav->promptToSavePreset();
+    auto& dialog = openDialog();
+
+    EXPECT_EQ (dialog.getName(), "SAVE PRESET");
+    EXPECT_EQ (juce::String (ui::TopNav::saveMessage), "Name it. Saving over an existing name replaces it.");
+    EXPECT_EQ (dialog.getAlertType(), juce::MessageBoxIconType::NoIcon);
+    EXPECT_EQ (dialog.getTextEditorContents ("name"), PresetManager::getFactoryPresets()[2].name);
+    EXPECT_EQ (buttonTextsOf (dialog), juce::StringArray ("SAVE", "CANCEL"));
+
+    dialog.getTextEditor ("name")->setText ("  My Take  ", false);
+    click (dialog, "SAVE");
+
+    EXPECT_EQ (nav->getOpenDialog(), nullptr);
+    EXPECT_EQ (presetFiles(), juce::StringArray ("My Take.brule"));
+    EXPECT_EQ (label(), "My Take");
+    EXPECT_EQ (presets().userPresets, juce::StringArray ("My Take"));
+}
+
+TEST_F (PresetDialogs, SavingOverANameReplacesItAndClearsTheMark)
+{
+    saveAs ("Keep");
+    dynamic_cast<ui::GlassButton*> (nav->findChildWithID ("roll"))->fire();
+    EXPECT_EQ (label(), "Random *");
+
+    saveAs ("Keep");
+    EXPECT_EQ (presetFiles(), juce::StringArray ("Keep.brule"));
+    EXPECT_EQ (presets().userPresets.size(), 1);
+    EXPECT_EQ (label(), "Keep");
+    EXPECT_FALSE (presets().dirty);
+    EXPECT_EQ (presets().currentIndex, PresetManager::numFactoryPresets());
+}
+
+TEST_F (PresetDialogs, HostileNamesShowTheWarningAndWriteNothing)
+{
+    const juce::String hostile[] {
+        "a/b", "a:b", "star*", "what?", "say \"hi\"", "<tag>", "pipe|", "back\\slash", "..", "../up", "~home",
+        "tab\there", test::repeated ("x", PresetManager::maxNameBytes + 1),
+    };
+
+    for (const auto& name : hostile)
+    {
+        saveAs (name);
+        auto* warning = nav->getOpenDialog();
+        ASSERT_NE (warning, nullptr) << name;
+        EXPECT_EQ (warning->getName(), "THAT NAME WILL NOT WORK") << name;
+        EXPECT_EQ (warning->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (buttonTextsOf (*warning), juce::StringArray ("OK"));
+        click (*warning, "OK");
+        EXPECT_EQ (nav->getOpenDialog(), nullptr) << "the save dialog does not come back";
+    }
+
+    EXPECT_EQ (juce::String (ui::TopNav::warningMessage), "A preset name cannot contain  / : * ? \" < > or |.");
+
+    // Empty and blank names, and a cancelled dialog, do nothing at all.
+    for (const auto& name : { juce::String(), juce::String ("   \t ") })
+    {
+        saveAs (name);
+        EXPECT_EQ (nav->getOpenDialog(), nullptr);
+    }
+
+    nav->promptToSavePreset();
+    openDialog().getTextEditor ("name")->setText ("Never", false);
+    click (openDialog(), "CANCEL");
+
+    nav->promptToSavePreset();
+    openDialog().getTextEditor ("name")->setText ("Never either", false);
+    EXPECT_TRUE (keyTo (openDialog(), juce::KeyPress (juce::KeyPress::escapeKey)));
+    pumpMessages (60);
+
+    EXPECT_EQ (nav->getOpenDialog(), nullptr);
+    EXPECT_TRUE (presetFiles().isEmpty());
+    EXPECT_EQ (label(), "Init");
+}
+
+TEST_F (PresetDialogs, KeysNeverConfirmADeleteOnlyAClickOnDeleteDoes)
+{
+    saveAs ("Doomed");
+    ASSERT_EQ (presetFiles(), juce::StringArray ("Doomed.brule"));
+
+    nav->promptToDeletePreset();
+    auto* dialog = &openDialog();
+    EXPECT_EQ (dialog->getName(), "DELETE PRESET");
+    EXPECT_EQ (ui::TopNav::deleteQuestion ("Doomed"), "Delete \"Doomed\"? This cannot be undone.");
+    EXPECT_EQ (dialog->getAlertType(), juce::MessageBoxIconType::QuestionIcon);
+    EXPECT_EQ (buttonTextsOf (*dialog), juce::StringArray ("DELETE", "CANCEL"));
+
+    auto* deleteButton = buttonOf (*dialog, "DELETE");
+    EXPECT_FALSE (deleteButton->getWantsKeyboardFocus());
+
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress ('d'), juce::KeyPress ('D'),
+                             juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress (juce::KeyPress::escapeKey) })
+        EXPECT_FALSE (deleteButton->isRegisteredForShortcut (key)) << key.getTextDescription();
+
+    // Letters reach nothing; Return and Escape cancel, whichever part of the box has the focus.
+    EXPECT_FALSE (keyTo (*dialog, juce::KeyPress ('d')));
+    pumpMessages (60);
+    ASSERT_EQ (nav->getOpenDialog(), dialog);
+
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey) })
+    {
+        for (const auto throughPeer : { false, true })
+        {
+            nav->promptToDeletePreset();
+            dialog = &openDialog();
+
+            if (throughPeer)
+                dialog->getPeer()->handleKeyPress (key);
+            else
+                keyTo (*dialog, key);
+
+            pumpMessages (60);
+            EXPECT_EQ (nav->getOpenDialog(), nullptr) << key.getTextDescription();
+            EXPECT_EQ (presetFiles(), juce::StringArray ("Doomed.brule")) << key.getTextDescription();
+        }
+    }
+
+    nav->promptToDeletePreset();
+    click (openDialog(), "DELETE");
+    EXPECT_TRUE (presetFiles().isEmpty());
+    EXPECT_TRUE (presets().userPresets.isEmpty());
+    EXPECT_EQ (presets().currentIndex, 0);
+    EXPECT_EQ (label(), PresetManager::getFactoryPresets()[0].name);
+}
+
+TEST_F (PresetDialogs, NoConfirmationForARollOrANameASlotBroughtBack)
+{
+    saveAs ("Random");
+    saveAs ("Mine");
+    dynamic_cast<ui::GlassButton*> (nav->findChildWithID ("roll"))->fire();
+
+    nav->promptToDeletePreset();
+    EXPECT_EQ (nav->getOpenDialog(), nullptr) << "\"Random\" on Mine's index";
+
+    presets().currentName = "../Mine";
+    presets().currentIndex = PresetManager::numFactoryPresets();
+    nav->promptToDeletePreset();
+    EXPECT_EQ (nav->getOpenDialog(), nullptr);
+
+    // A box that was open while the preset changed deletes nothing once confirmed.
+    presets().loadUserPreset ("Mine");
+    nav->promptToDeletePreset();
+    auto& dialog = openDialog();
+    presets().loadFactoryPreset (3);
+    click (dialog, "DELETE");
+
+    EXPECT_EQ (presetFiles(), juce::StringArray ("Mine.brule", "Random.brule"));
+}
+
+TEST_F (PresetDialogs, TheRealMenuOpensTheSaveDialogAndGoesWithTheBar)
+{
+    auto items = showMenu (*nav);
+    juce::AccessibilityHandler* saveItem = nullptr;
+
+    for (auto* item : items)
+        if (item->getTitle() == "SAVE AS...")
+            saveItem = item;
+
+    ASSERT_NE (saveItem, nullptr);
+    saveItem->getActions().invoke (juce::AccessibilityActionType::press);
+    pumpMessages (60);
+    ASSERT_NE (nav->getOpenDialog(), nullptr);
+    EXPECT_EQ (nav->getOpenDialog()->getName(), "SAVE PRESET");
+    click (*nav->getOpenDialog(), "CANCEL");
+
+    // The bar goes while its menu is open: the menu closes and its result reaches nothing.
+    const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    ASSERT_FALSE (showMenu (*nav).empty());
+    nav.reset();
+    pumpMessages (60);
+    EXPECT_TRUE (openMenuItems().empty());
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+    EXPECT_EQ (presets().currentName, "Init");
+}
+
+TEST (PresetDialogsAndTheEditor, ClosingTheEditorClosesWhateverTheHeaderHasOpen)
+{
+    PresetManager::getPresetDirectory().deleteRecursively();
+
+    enum class Open { saveDialog, deleteBox, warning, menu };
+
+    for (const auto open : { Open::saveDialog, Open::deleteBox, Open::warning, Open::menu })
+    {
+        test::EditorFixture f;
+        ASSERT_TRUE (f.processor.presetManager.saveUserPreset ("Kept"));
+        const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
+
+        auto& editor = f.open();
+        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible (true);
+        auto& nav = dynamic_cast<ui::TopNav&> (f.child ("topNav"));
+
+        switch (open)
+        {
+            case Open::saveDialog: nav.promptToSavePreset(); break;
+            case Open::deleteBox:  nav.promptToDeletePreset(); break;
+            case Open::menu:       ASSERT_FALSE (showMenu (nav).empty()); break;
+            case Open::warning:
+                nav.promptToSavePreset();
+                nav.getOpenDialog()->getTextEditor ("name")->setText ("no/slashes", false);
+                click (*nav.getOpenDialog(), "SAVE");
+                ASSERT_EQ (nav.getOpenDialog()->getName(), "THAT NAME WILL NOT WORK");
+                break;
+        }
+
+        ASSERT_GT (juce::Desktop::getInstance().getNumComponents(), windowsBefore + 1) << (int) open;
+
+        f.close();
+        pumpMessages (60);
+
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << (int) open;
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0) << (int) open;
+        EXPECT_EQ (presetFiles(), juce::StringArray ("Kept.brule")) << (int) open;
+
+        // Preset changes after the editor has gone reach no bar.
+        f.processor.setCurrentProgram (3);
+        pumpMessages (20);
+    }
+
+    PresetManager::getPresetDirectory().deleteRecursively();
+}
+
+} // namespace brulator
