@@ -269,7 +269,7 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     selectQuality (block);
     copyDry (block);
 
-    block.inputRms = rmsOf (block);
+    block.report.inputRms = rmsOf (block);
     inputAnalyser.pushMean (block.audio, block.numChannels);
     autoGain.measureInput (juce::dsp::AudioBlock<const float> (block.audio));
 
@@ -292,10 +292,11 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     applyDelta (block);
     safetyClip (block);
 
-    block.outputRms = rmsOf (block);
+    block.report.outputRms = rmsOf (block);
     outputAnalyser.pushMean (block.audio, block.numChannels);
 
-    writeVisualState (block);
+    block.report.bruleAmount = effectiveBrule;
+    visualState.store (block.report);
 }
 
 void BrulatorProcessor::setSmootherTargets (const Block& block) noexcept
@@ -319,7 +320,7 @@ void BrulatorProcessor::evaluateLfo (Block& block) noexcept
 
     block.lfoStart = lfo.getStartValue();
     block.lfoEnd = lfo.getEndValue();
-    block.lfoEndPhase = lfo.getEndPhase();
+    block.report.lfoPhase = lfo.getEndPhase();
 }
 
 void BrulatorProcessor::trackTransport (const Block& block) noexcept
@@ -450,8 +451,8 @@ void BrulatorProcessor::applyBoost (Block& block) noexcept
         endHz *= std::exp2 (2.0f * depth * block.lfoEnd);
     }
 
-    block.boostFrequencyHz = endHz;
-    block.boostGainDb = gainDb;
+    block.report.boostFrequencyHz = endHz;
+    block.report.boostGainDb = gainDb;
 
     boostFilter.process (juce::dsp::AudioBlock<float> (block.audio), startHz, endHz, q, gainDb);
 }
@@ -468,7 +469,7 @@ void BrulatorProcessor::applySaturation (const Block& block) noexcept
 void BrulatorProcessor::compress (Block& block) noexcept
 {
     snapCompressor.process (juce::dsp::AudioBlock<float> (block.audio));
-    block.snapReductionDb = snapCompressor.getBlockMinimumDb();
+    block.report.snapReductionDb = snapCompressor.getBlockMinimumDb();
 }
 
 void BrulatorProcessor::decodeDrivePlacement (const Block& block) noexcept
@@ -494,7 +495,7 @@ void BrulatorProcessor::decodeDrivePlacement (const Block& block) noexcept
 void BrulatorProcessor::applyAutoGain (Block& block) noexcept
 {
     autoGain.process (juce::dsp::AudioBlock<float> (block.audio), block.parameters.isOn (params::rowAutoGain));
-    block.autoGainDb = autoGain.getCorrectionDb();
+    block.report.autoGainDb = autoGain.getCorrectionDb();
 }
 
 void BrulatorProcessor::applyLfoVolume (const Block& block) noexcept
@@ -537,7 +538,7 @@ void BrulatorProcessor::applyLfoPan (Block& block) noexcept
         right[i] *= std::sin (theta) * juce::MathConstants<float>::sqrt2;
     }
 
-    block.lfoPan = startPan;
+    block.report.lfoPan = startPan;
 }
 
 void BrulatorProcessor::mixWithDry (const Block& block) noexcept
@@ -559,8 +560,8 @@ void BrulatorProcessor::applyStereoField (Block& block) noexcept
 {
     // Only the block's own channels: surplus host channels stay silent.
     stereoField.process (block.audio, block.parameters.get (params::rowWidth), block.parameters.get (params::rowBassMono));
-    block.correlation = stereoField.getCorrelation();
-    block.correlationValid = stereoField.isCorrelationValid();
+    block.report.correlation = stereoField.getCorrelation();
+    block.report.correlationValid = stereoField.isCorrelationValid();
 }
 
 void BrulatorProcessor::applyDelta (const Block& block) noexcept
@@ -612,21 +613,6 @@ float BrulatorProcessor::rmsOf (const Block& block) noexcept
     }
 
     return (float) std::sqrt (sumOfMeanSquares / block.bufferChannels);
-}
-
-void BrulatorProcessor::writeVisualState (const Block& block) noexcept
-{
-    visualState.bruleAmount.store (effectiveBrule);
-    visualState.boostFrequencyHz.store (block.boostFrequencyHz);
-    visualState.boostGainDb.store (block.boostGainDb);
-    visualState.snapReductionDb.store (block.snapReductionDb);
-    visualState.inputRms.store (block.inputRms);
-    visualState.outputRms.store (block.outputRms);
-    visualState.lfoPhase.store (block.lfoEndPhase);
-    visualState.lfoPan.store (block.lfoPan);
-    visualState.autoGainDb.store (block.autoGainDb);
-    visualState.correlation.store (block.correlation);
-    visualState.correlationValid.store (block.correlationValid);
 }
 
 float BrulatorProcessor::oversamplerLatency (int quality) const noexcept

@@ -171,17 +171,8 @@ private:
 
         float lfoStart = 0.0f;
         float lfoEnd = 0.0f;
-        float lfoEndPhase = 0.0f;
         int latency = 0;
-        float inputRms = 0.0f;
-        float outputRms = 0.0f;
-        float boostFrequencyHz = 1000.0f;
-        float boostGainDb = 0.0f;
-        float snapReductionDb = 0.0f;
-        float lfoPan = 0.0f;
-        float autoGainDb = 0.0f;
-        float correlation = 1.0f;
-        bool correlationValid = false;
+        VisualState::Values report;
     };
 
     /** Channels 0..C−1 that a block works on: no more than the host's buses or than were
@@ -211,7 +202,6 @@ private:
     void applyDelta (const Block& block) noexcept;
     static void safetyClip (const Block& block) noexcept;
     static float rmsOf (const Block& block) noexcept;
-    void writeVisualState (const Block& block) noexcept;
 
     /** Mid (1) or Side (2) when the block is a stereo pair, otherwise 0 (the whole signal). */
     static int drivePlacementOf (const Block& block) noexcept;
