@@ -47,7 +47,7 @@ TEST (ParameterTable, PublishesEveryRowInOrderWithVersionHintOne)
         EXPECT_EQ (withId->getVersionHint(), 1) << row;
         EXPECT_EQ (withId->getName (100), juce::String (spec.name)) << row;
 
-        const bool expectAutomatable = row != 9 && row != 30 && row != 35;
+        const bool expectAutomatable = row != params::rowDelta && row != params::rowScatterSeed && row != params::rowRollLowCut;
         EXPECT_EQ (published[row]->isAutomatable(), expectAutomatable) << spec.id;
         EXPECT_EQ (processor.parameterManager.raw[(size_t) row],
                    processor.apvts.getRawParameterValue (spec.id)) << row;
@@ -140,7 +140,7 @@ TEST (ParameterTable, ManagerRangesFollowTheRowKind)
 TEST (ParameterTable, FindRowMatchesIdsExactly)
 {
     EXPECT_EQ (params::findRow ("oversample"), params::rowOversample);
-    EXPECT_EQ (params::findRow ("brule"), 0);
+    EXPECT_EQ (params::findRow ("brule"), params::rowBrule);
     EXPECT_EQ (params::findRow ("Brule"), -1);
     EXPECT_EQ (params::findRow (""), -1);
 }
