@@ -1,10 +1,8 @@
 #include "core/PluginProcessor.h"
 
 #include "core/BoundedXml.h"
+#include "core/LastInstanceHooks.h"
 #include "core/UpdateCheck.h"
-#include "editor/PluginEditor.h"
-#include "ui/AssetCache.h"
-#include "ui/TrackedText.h"
 
 #include <cmath>
 #include <cstring>
@@ -76,8 +74,7 @@ void BrulatorProcessor::releaseProcessWideServices()
 {
     // The last processor of the process is gone: caches shared by all instances are emptied
     // and the update worker is stopped, so the next instance starts afresh.
-    ui::clearTrackedTextCache();
-    ui::AssetCache::getInstance().clearCaches();
+    LastInstanceHooks::runAll();
     UpdateCheck::getInstance().stop();
 }
 
@@ -631,7 +628,7 @@ bool BrulatorProcessor::acceptsMidi() const { return false; }
 bool BrulatorProcessor::producesMidi() const { return false; }
 bool BrulatorProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* BrulatorProcessor::createEditor() { return new BrulatorEditor (*this); }
+// createEditor is defined with the editor (editor/PluginEditor.cpp): core/ needs nothing of it.
 bool BrulatorProcessor::hasEditor() const { return true; }
 
 int BrulatorProcessor::getNumPrograms()
