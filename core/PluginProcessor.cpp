@@ -96,16 +96,18 @@ void BrulatorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
 
     const ParameterSnapshot parameters (parameterManager);
 
-    pitchShifter.prepare (currentSampleRate, preparedChannels);
-    scatterEq.prepare (currentSampleRate, preparedChannels);
-    boostFilter.prepare (currentSampleRate, preparedChannels);
-    lowCut.prepare (currentSampleRate, preparedChannels);
-    snapCompressor.prepare (currentSampleRate, preparedChannels);
-    autoGain.prepare (currentSampleRate, preparedChannels);
-    stereoField.prepare (currentSampleRate, preparedChannels);
-    lfo.prepare (currentSampleRate);
-    outputAnalyser.prepare (currentSampleRate);
-    inputAnalyser.prepare (currentSampleRate);
+    const juce::dsp::ProcessSpec spec { currentSampleRate, (juce::uint32) maxBlockSize, (juce::uint32) preparedChannels };
+
+    pitchShifter.prepare (spec);
+    scatterEq.prepare (spec);
+    boostFilter.prepare (spec);
+    lowCut.prepare (spec);
+    snapCompressor.prepare (spec);
+    autoGain.prepare (spec);
+    stereoField.prepare (spec);
+    lfo.prepare (spec);
+    outputAnalyser.prepare (spec);
+    inputAnalyser.prepare (spec);
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
@@ -117,8 +119,9 @@ void BrulatorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     }
 
     effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
-    saturation.prepare (currentSampleRate, maxBlockSize * 8, effectiveBrule);
-    dcBlocker.prepare (currentSampleRate, preparedChannels);
+    saturation.prepare (spec);
+    saturation.jumpTo (effectiveBrule);
+    dcBlocker.prepare (spec);
 
     float longestLatency = 0.0f;
     for (int i = 0; i < (int) oversamplers.size(); ++i)
@@ -157,16 +160,16 @@ void BrulatorProcessor::releaseResources()
         if (oversampler != nullptr)
             oversampler->reset();
 
-    pitchShifter.release();
+    pitchShifter.reset();
     scatterEq.reset();
     boostFilter.reset();
     dcBlocker.reset();
-    saturation.reset (effectiveBrule);
+    saturation.reset();
     lowCut.reset();
     snapCompressor.reset();
     autoGain.reset();
-    stereoField.release();
-    lfo.release();
+    stereoField.reset();
+    lfo.reset();
     outputAnalyser.reset();
     inputAnalyser.reset();
     dryDelay.reset();
@@ -262,23 +265,24 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     evaluateLfo (block);
     trackTransport (block);
     computeEffectiveBrule (block);
-    snapCompressor.setParameters (block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule);
     selectQuality (block);
     copyDry (block);
 
     block.report.inputRms = rmsOf (block);
-    inputAnalyser.pushMean (block.audio, block.numChannels);
+    inputAnalyser.pushMean (juce::dsp::AudioBlock<const float> (block.audio));
     autoGain.measureInput (juce::dsp::AudioBlock<const float> (block.audio));
 
     runDryDelay (dryBuffer, block.numChannels);
-    pitchShifter.process (block.audio, block.numChannels, block.parameters.get (params::rowPitch),
-                          block.parameters.getInt (params::rowPitchMode), block.parameters.get (params::rowPitchBlend));
-    scatterEq.process (block.audio, block.numChannels, block.parameters.isOn (params::rowScatterOn),
-                       block.parameters.get (params::rowScatterAmt), block.parameters.getInt (params::rowScatterSeed));
+    pitchShifter.process (juce::dsp::AudioBlock<float> (block.audio),
+                          { block.parameters.get (params::rowPitch), block.parameters.getInt (params::rowPitchMode),
+                            block.parameters.get (params::rowPitchBlend) });
+    scatterEq.process (juce::dsp::AudioBlock<float> (block.audio),
+                       { block.parameters.isOn (params::rowScatterOn), block.parameters.get (params::rowScatterAmt),
+                         block.parameters.getInt (params::rowScatterSeed) });
     encodeDrivePlacement (block);
     applyBoost (block);
     applySaturation (block);
-    lowCut.process (block.audio, block.numChannels, block.parameters.get (params::rowLowcutFreq));
+    lowCut.process (juce::dsp::AudioBlock<float> (block.audio), { block.parameters.get (params::rowLowcutFreq) });
     compress (block);
     decodeDrivePlacement (block);
     applyAutoGain (block);
@@ -290,7 +294,7 @@ void BrulatorProcessor::processPiece (juce::AudioBuffer<float>& piece, int buffe
     safetyClip (block);
 
     block.report.outputRms = rmsOf (block);
-    outputAnalyser.pushMean (block.audio, block.numChannels);
+    outputAnalyser.pushMean (juce::dsp::AudioBlock<const float> (block.audio));
 
     block.report.bruleAmount = effectiveBrule;
     visualState.store (block.report);
@@ -451,7 +455,7 @@ void BrulatorProcessor::applyBoost (Block& block) noexcept
     block.report.boostFrequencyHz = endHz;
     block.report.boostGainDb = gainDb;
 
-    boostFilter.process (juce::dsp::AudioBlock<float> (block.audio), startHz, endHz, q, gainDb);
+    boostFilter.process (juce::dsp::AudioBlock<float> (block.audio), { startHz, endHz, q, gainDb });
 }
 
 void BrulatorProcessor::applySaturation (const Block& block) noexcept
@@ -459,13 +463,16 @@ void BrulatorProcessor::applySaturation (const Block& block) noexcept
     auto& oversampler = *oversamplers[(size_t) qualityIndex];
     juce::dsp::AudioBlock<float> audio (block.audio);
 
-    saturation.process (oversampler.processSamplesUp (audio), effectiveBrule, dcBlocker);
+    const auto oversampled = oversampler.processSamplesUp (audio);
+    saturation.process (oversampled, { effectiveBrule });
+    dcBlocker.process (oversampled);
     oversampler.processSamplesDown (audio);
 }
 
 void BrulatorProcessor::compress (Block& block) noexcept
 {
-    snapCompressor.process (juce::dsp::AudioBlock<float> (block.audio));
+    snapCompressor.process (juce::dsp::AudioBlock<float> (block.audio),
+                            { block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule });
     block.report.snapReductionDb = snapCompressor.getBlockMinimumDb();
 }
 
@@ -491,7 +498,7 @@ void BrulatorProcessor::decodeDrivePlacement (const Block& block) noexcept
 
 void BrulatorProcessor::applyAutoGain (Block& block) noexcept
 {
-    autoGain.process (juce::dsp::AudioBlock<float> (block.audio), block.parameters.isOn (params::rowAutoGain));
+    autoGain.process (juce::dsp::AudioBlock<float> (block.audio), { block.parameters.isOn (params::rowAutoGain) });
     block.report.autoGainDb = autoGain.getCorrectionDb();
 }
 
@@ -556,7 +563,8 @@ void BrulatorProcessor::mixWithDry (const Block& block) noexcept
 void BrulatorProcessor::applyStereoField (Block& block) noexcept
 {
     // Only the block's own channels: surplus host channels stay silent.
-    stereoField.process (block.audio, block.parameters.get (params::rowWidth), block.parameters.get (params::rowBassMono));
+    stereoField.process (juce::dsp::AudioBlock<float> (block.audio),
+                         { block.parameters.get (params::rowWidth), block.parameters.get (params::rowBassMono) });
     block.report.correlation = stereoField.getCorrelation();
     block.report.correlationValid = stereoField.isCorrelationValid();
 }

@@ -136,9 +136,9 @@ TEST (ChainField, ScatterInTheChainIsExactlyTheDrawnCurve)
                                    input.getNumSamples() - start, frequency, rate);
 
     dsp::ScatterEQ alone;
-    alone.prepare (rate, 2);
+    alone.prepare ({ rate, (juce::uint32) blockSize, 2 });
     auto reference = input;
-    processInBlocks (reference, blockSize, [&] (juce::AudioBuffer<float>& block) { alone.process (block, 2, true, 100.0f, seed); });
+    processInBlocks (reference, blockSize, [&] (juce::AudioBuffer<float>& block) { alone.process (block, { true, 100.0f, seed }); });
     const auto expected = toneAmplitude (reference.getReadPointer (0) + start, input.getNumSamples() - start, frequency, rate)
                         / toneAmplitude (input.getReadPointer (0) + start, input.getNumSamples() - start, frequency, rate);
 

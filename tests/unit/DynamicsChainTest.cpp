@@ -19,7 +19,7 @@ namespace
     double loudnessOf (const juce::AudioBuffer<float>& buffer, int start, int length)
     {
         dsp::AutoGain::WeightedDetector detector;
-        detector.prepare (sampleRate, buffer.getNumChannels());
+        detector.prepare ({ sampleRate, 512, (juce::uint32) buffer.getNumChannels() });
         const auto coefficient = (float) std::exp (-1.0 / (sampleRate * 0.4));
         const juce::dsp::AudioBlock<const float> whole (buffer);
 
