@@ -10,7 +10,7 @@ namespace
 {
     juce::RangedAudioParameter& parameter (BrulatorProcessor& p, int row)
     {
-        auto* result = p.apvts.getParameter (paramTable[(size_t) row].id);
+        auto* result = p.getParameterState().getParameter (paramTable[(size_t) row].id);
         EXPECT_NE (result, nullptr);
         return *result;
     }
@@ -49,15 +49,15 @@ TEST (ParameterTable, PublishesEveryRowInOrderWithVersionHintOne)
 
         const bool expectAutomatable = row != params::rowDelta && row != params::rowScatterSeed && row != params::rowRollLowCut;
         EXPECT_EQ (published[row]->isAutomatable(), expectAutomatable) << spec.id;
-        EXPECT_EQ (processor.parameterManager.raw[(size_t) row],
-                   processor.apvts.getRawParameterValue (spec.id)) << row;
+        EXPECT_EQ (processor.getParameterManager().raw[(size_t) row],
+                   processor.getParameterState().getRawParameterValue (spec.id)) << row;
     }
 }
 
 TEST (ParameterTable, DefaultsAfterConstruction)
 {
     BrulatorProcessor processor;
-    const auto& pm = processor.parameterManager;
+    const auto& pm = processor.getParameterManager();
 
     EXPECT_EQ (pm.getInt (params::rowPitchMode), 3);   // Grit
     EXPECT_EQ (pm.getInt (params::rowLfoRate), 5);     // 1/4
@@ -92,7 +92,7 @@ TEST (ParameterTable, SkewsPutTheCentredDefaultsAtHalfTravel)
 TEST (ParameterTable, PlainValuesAreClampedAndRounded)
 {
     BrulatorProcessor processor;
-    const auto& pm = processor.parameterManager;
+    const auto& pm = processor.getParameterManager();
 
     struct Case { int row; float written; float stored; };
     const Case cases[] {
@@ -114,7 +114,7 @@ TEST (ParameterTable, PlainValuesAreClampedAndRounded)
 TEST (ParameterTable, ManagerRangesFollowTheRowKind)
 {
     BrulatorProcessor processor;
-    const auto& ranges = processor.parameterManager.ranges;
+    const auto& ranges = processor.getParameterManager().ranges;
 
     struct Case { int row; float start; float end; float skew; };
     const Case cases[] {
