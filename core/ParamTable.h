@@ -27,28 +27,48 @@ enum class ChoiceList : int
     AutoSnapModes = 7
 };
 
-enum LfoRateId : int
+// The table's rows by name, in table order. Code that addresses a parameter by its row uses
+// these; the table below is checked against them row by row.
+enum Row : int
 {
-    rate8Bars = 0,
-    rate4Bars,
-    rate2Bars,
-    rate1Bar,
-    rateHalf,
-    rateQuarter,
-    rateEighth,
-    rateSixteenth,
-    rateThirtySecond,
-    rateSixtyFourth,
-    numLfoRates
-};
-
-enum LfoDivisionId : int
-{
-    divisionStraight = 0,
-    divisionTriplet,
-    divisionDotted,
-    divisionFree,
-    numLfoDivisions
+    rowBrule = 0,
+    rowPitch,
+    rowPitchMode,
+    rowPitchBlend,
+    rowFreq,
+    rowResonance,
+    rowLowcutFreq,
+    rowSnap,
+    rowMix,
+    rowDelta,
+    rowDrivePlace,
+    rowAutoGain,
+    rowOutput,
+    rowWidth,
+    rowBassMono,
+    rowLfoRate,
+    rowLfoDiv,
+    rowLfoRateHz,
+    rowLfoShape,
+    rowLfoRetrig,
+    rowLfoFreqOn,
+    rowLfoFreqDepth,
+    rowLfoVolOn,
+    rowLfoVolDepth,
+    rowLfoPanOn,
+    rowLfoPanDepth,
+    rowLfoBruleOn,
+    rowLfoBruleDepth,
+    rowScatterOn,
+    rowScatterAmt,
+    rowScatterSeed,
+    rowKeyLow,
+    rowKeyHigh,
+    rowKeySense,
+    rowAutoSnap,
+    rowRollLowCut,
+    rowOversample,
+    numRows
 };
 
 struct ParamSpec
@@ -64,10 +84,9 @@ struct ParamSpec
     ChoiceList choices;
 };
 
-inline constexpr int numParams = 37;
+inline constexpr int numParams = numRows;
 
-// Row order is the order of creation and of publication to the host; other code refers to
-// parameters by these row numbers.
+// Row order is the order of creation and of publication to the host.
 inline constexpr std::array<ParamSpec, numParams> paramTable { {
     { ParamKind::Float,  "brule",         "BRULE",             0.0f,   100.0f,   40.0f,  1.0f,     " %",  ChoiceList::None },
     { ParamKind::Float,  "pitch",         "Pitch",             -24.0f, 12.0f,    0.0f,   1.70951f, " st", ChoiceList::None },
@@ -108,47 +127,60 @@ inline constexpr std::array<ParamSpec, numParams> paramTable { {
     { ParamKind::Choice, "oversample",    "Quality",           0.0f,   0.0f,     1.0f,   1.0f,     "",    ChoiceList::Quality },
 } };
 
-// Row numbers, for code that addresses a parameter by its table row.
-enum Row : int
+namespace detail
 {
-    rowBrule = 0,
-    rowPitch,
-    rowPitchMode,
-    rowPitchBlend,
-    rowFreq,
-    rowResonance,
-    rowLowcutFreq,
-    rowSnap,
-    rowMix,
-    rowDelta,
-    rowDrivePlace,
-    rowAutoGain,
-    rowOutput,
-    rowWidth,
-    rowBassMono,
-    rowLfoRate,
-    rowLfoDiv,
-    rowLfoRateHz,
-    rowLfoShape,
-    rowLfoRetrig,
-    rowLfoFreqOn,
-    rowLfoFreqDepth,
-    rowLfoVolOn,
-    rowLfoVolDepth,
-    rowLfoPanOn,
-    rowLfoPanDepth,
-    rowLfoBruleOn,
-    rowLfoBruleDepth,
-    rowScatterOn,
-    rowScatterAmt,
-    rowScatterSeed,
-    rowKeyLow,
-    rowKeyHigh,
-    rowKeySense,
-    rowAutoSnap,
-    rowRollLowCut,
-    rowOversample
-};
+    constexpr bool sameText (const char* a, const char* b) noexcept
+    {
+        for (; *a != 0 && *a == *b; ++a, ++b) {}
+        return *a == *b;
+    }
+} // namespace detail
+
+/** Whether the table row `row` holds the parameter `id`. */
+constexpr bool rowIs (Row row, const char* id) noexcept
+{
+    return paramTable[(size_t) row].id != nullptr && detail::sameText (paramTable[(size_t) row].id, id);
+}
+
+// Every row name against its row: a row added, removed or moved in one place and not the other
+// stops the build here.
+static_assert (rowIs (rowBrule,         "brule"));
+static_assert (rowIs (rowPitch,         "pitch"));
+static_assert (rowIs (rowPitchMode,     "pitchMode"));
+static_assert (rowIs (rowPitchBlend,    "pitchBlend"));
+static_assert (rowIs (rowFreq,          "freq"));
+static_assert (rowIs (rowResonance,     "resonance"));
+static_assert (rowIs (rowLowcutFreq,    "lowcutFreq"));
+static_assert (rowIs (rowSnap,          "snap"));
+static_assert (rowIs (rowMix,           "mix"));
+static_assert (rowIs (rowDelta,         "delta"));
+static_assert (rowIs (rowDrivePlace,    "drivePlace"));
+static_assert (rowIs (rowAutoGain,      "autoGain"));
+static_assert (rowIs (rowOutput,        "output"));
+static_assert (rowIs (rowWidth,         "width"));
+static_assert (rowIs (rowBassMono,      "bassMono"));
+static_assert (rowIs (rowLfoRate,       "lfoRate"));
+static_assert (rowIs (rowLfoDiv,        "lfoDiv"));
+static_assert (rowIs (rowLfoRateHz,     "lfoRateHz"));
+static_assert (rowIs (rowLfoShape,      "lfoShape"));
+static_assert (rowIs (rowLfoRetrig,     "lfoRetrig"));
+static_assert (rowIs (rowLfoFreqOn,     "lfoFreqOn"));
+static_assert (rowIs (rowLfoFreqDepth,  "lfoFreqDepth"));
+static_assert (rowIs (rowLfoVolOn,      "lfoVolOn"));
+static_assert (rowIs (rowLfoVolDepth,   "lfoVolDepth"));
+static_assert (rowIs (rowLfoPanOn,      "lfoPanOn"));
+static_assert (rowIs (rowLfoPanDepth,   "lfoPanDepth"));
+static_assert (rowIs (rowLfoBruleOn,    "lfoBruleOn"));
+static_assert (rowIs (rowLfoBruleDepth, "lfoBruleDepth"));
+static_assert (rowIs (rowScatterOn,     "scatterOn"));
+static_assert (rowIs (rowScatterAmt,    "scatterAmt"));
+static_assert (rowIs (rowScatterSeed,   "scatterSeed"));
+static_assert (rowIs (rowKeyLow,        "keyLow"));
+static_assert (rowIs (rowKeyHigh,       "keyHigh"));
+static_assert (rowIs (rowKeySense,      "keySense"));
+static_assert (rowIs (rowAutoSnap,      "autoSnap"));
+static_assert (rowIs (rowRollLowCut,    "rollLowCut"));
+static_assert (rowIs (rowOversample,    "oversample"));
 
 /** Whether the host may automate the parameter of this row. */
 constexpr bool isAutomatable (int row) noexcept

@@ -33,7 +33,7 @@ struct ParameterManager
     int getInt (int row) const noexcept { return juce::roundToInt (get (row)); }
 
     juce::AudioProcessorValueTreeState* apvts = nullptr;
-    std::array<std::atomic<float>*, params::numParams> raw {};
+    std::array<const std::atomic<float>*, params::numParams> raw {};
     std::array<juce::NormalisableRange<float>, params::numParams> ranges {};
 };
 

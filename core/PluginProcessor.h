@@ -1,38 +1,23 @@
 #pragma once
 
+#include "core/Engine.h"
+#include "core/LatencyReport.h"
 #include "core/ParameterManager.h"
-#include "core/ParameterSnapshot.h"
 #include "core/PresetManager.h"
 #include "core/Session.h"
 #include "core/SpectrumView.h"
 #include "core/VisualState.h"
-#include "dsp/AutoGain.h"
-#include "dsp/BoostFilter.h"
-#include "dsp/DcBlocker.h"
-#include "dsp/LinearRamp.h"
-#include "dsp/LowCut.h"
-#include "dsp/PitchShifter.h"
-#include "dsp/Saturation.h"
-#include "dsp/ScatterEQ.h"
-#include "dsp/SnapCompressor.h"
-#include "dsp/SpectrumAnalyser.h"
-#include "dsp/StereoField.h"
-#include "dsp/SyncedLFO.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
-
-#include <array>
-#include <atomic>
-#include <memory>
 
 namespace brulator
 {
 
-/** One plug-in instance: parameter state, presets, session, the DSP chain and its host-facing
-    answers.
+/** One plug-in instance as the host sees it: the host's answers, the parameter state, presets
+    and session, and the latency report. The block chain itself is the Engine it owns.
 
-    The editor and its panels use only the functions under "What the editor may use".
+    The editor and its panels use only the functions under "What the editor may use"; nothing
+    else of the processor is theirs to reach.
 */
 class BrulatorProcessor : public juce::AudioProcessor,
                           public juce::AsyncUpdater
@@ -101,125 +86,14 @@ public:
     void showBoostFrequency (float hz) noexcept { visualState.boostFrequencyHz.store (hz); }
 
     /** The message-thread side of the input and the output analyser. */
-    SpectrumView getInputSpectrum() noexcept { return SpectrumView (inputAnalyser); }
-    SpectrumView getOutputSpectrum() noexcept { return SpectrumView (outputAnalyser); }
-
-    //==============================================================================
-
-    juce::UndoManager undoManager { 30000, 30 };
-    juce::AudioProcessorValueTreeState apvts;
-    ParameterManager parameterManager;
-    PresetManager presetManager;
-    VisualState visualState;
-
-    dsp::PitchShifter pitchShifter;
-    dsp::ScatterEQ scatterEq;
-    dsp::BoostFilter boostFilter;
-    dsp::Saturation saturation;
-    dsp::DcBlocker dcBlocker;
-    float effectiveBrule = 0.0f;
-    dsp::LowCut lowCut;
-    dsp::SnapCompressor snapCompressor;
-    dsp::AutoGain autoGain;
-    dsp::StereoField stereoField;
-    dsp::SyncedLFO lfo;
-    dsp::SpectrumAnalyser outputAnalyser;
-    dsp::SpectrumAnalyser inputAnalyser;
-
-    // 2x, 4x and 8x, rebuilt by every prepareToPlay; a quality change only switches between them.
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
-    int qualityIndex = 1;
-
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> dryDelay { 512 };
-    juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> sideBuffer;
-
-    // The component that Mid or Side placement keeps aside waits here for as long as the
-    // processed component spends in the oversampler, so that the rebuilt pair lines up.
-    juce::dsp::DelayLine<float> sideDelay { 512 };
-    int sidePlacement = 0;
-
-    dsp::LinearRamp frequencySmoother { 1000.0f };
-    dsp::LinearRamp focusSmoother { 4.0f };
-    dsp::LinearRamp mixSmoother { 1.0f };
-    dsp::LinearRamp outputSmoother { 1.0f };
-    double lastPpq = -1.0;
-
-    std::atomic<int> pendingLatency { 0 };
-    std::atomic<int> reportedLatency { -1 };
-
-    double currentSampleRate = 44100.0;
-    int maxBlockSize = 512;
-    int preparedChannels = 0;
-
-    Session session { apvts, presetManager };
+    SpectrumView getInputSpectrum() noexcept { return SpectrumView (engine.getInputAnalyser()); }
+    SpectrumView getOutputSpectrum() noexcept { return SpectrumView (engine.getOutputAnalyser()); }
 
 private:
-    /** What the stages of one block share: its audio (channels 0..C−1), the parameter
-        snapshot, the host transport, and the values the visual state reports at its end. */
-    struct Block
-    {
-        Block (juce::AudioBuffer<float>& audioToUse, int hostChannels, const ParameterManager& manager,
-               const dsp::SyncedLFO::Transport& hostTransport) noexcept;
-
-        juce::AudioBuffer<float>& audio;
-        const int numChannels;
-        const int numSamples;
-        const int bufferChannels;
-        const ParameterSnapshot parameters;
-        const dsp::SyncedLFO::Transport transport;
-
-        float lfoStart = 0.0f;
-        float lfoEnd = 0.0f;
-        float lfoEndPhase = 0.0f;
-        int latency = 0;
-        float inputRms = 0.0f;
-        float outputRms = 0.0f;
-        float boostFrequencyHz = 1000.0f;
-        float boostGainDb = 0.0f;
-        float snapReductionDb = 0.0f;
-        float lfoPan = 0.0f;
-        float autoGainDb = 0.0f;
-        float correlation = 1.0f;
-        bool correlationValid = false;
-    };
-
     /** Channels 0..C−1 that a block works on: no more than the host's buses or than were
-        prepared. Surplus channels are cleared, and non-finite samples become 0 so that no
-        filter keeps them. Returns C, or 0 when there is nothing to process. */
-    int sanitise (juce::AudioBuffer<float>& buffer) const noexcept;
-
-    void processPiece (juce::AudioBuffer<float>& piece, int bufferChannels,
-                       const dsp::SyncedLFO::Transport& transport) noexcept;
-
-    void setSmootherTargets (const Block& block) noexcept;
-    void evaluateLfo (Block& block) noexcept;
-    void trackTransport (const Block& block) noexcept;
-    void computeEffectiveBrule (const Block& block) noexcept;
-    void selectQuality (Block& block) noexcept;
-    void copyDry (const Block& block) noexcept;
-    void encodeDrivePlacement (const Block& block) noexcept;
-    void applyBoost (Block& block) noexcept;
-    void applySaturation (const Block& block) noexcept;
-    void compress (Block& block) noexcept;
-    void decodeDrivePlacement (const Block& block) noexcept;
-    void applyAutoGain (Block& block) noexcept;
-    static void applyLfoVolume (const Block& block) noexcept;
-    static void applyLfoPan (Block& block) noexcept;
-    void mixWithDry (const Block& block) noexcept;
-    void applyStereoField (Block& block) noexcept;
-    void applyDelta (const Block& block) noexcept;
-    static void safetyClip (const Block& block) noexcept;
-    static float rmsOf (const Block& block) noexcept;
-    void writeVisualState (const Block& block) noexcept;
-
-    /** Mid (1) or Side (2) when the block is a stereo pair, otherwise 0 (the whole signal). */
-    static int drivePlacementOf (const Block& block) noexcept;
-    float oversamplerLatency (int quality) const noexcept;
-    float dryDelayLength() const noexcept;
-
-    /** Channels 0..numChannels−1 of `audio` through the dry path's delay, in place. */
-    void runDryDelay (juce::AudioBuffer<float>& audio, int numChannels) noexcept;
+        prepared. Surplus channels are cleared. Returns C, or 0 when there is nothing to
+        process. */
+    int clearSurplusChannels (juce::AudioBuffer<float>& buffer) const noexcept;
 
     static void releaseProcessWideServices();
 
@@ -235,6 +109,15 @@ private:
         void timerCallback() override { owner.handleAsyncUpdate(); }
         BrulatorProcessor& owner;
     };
+
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+    ParameterManager parameterManager;
+    PresetManager presetManager;
+    VisualState visualState;
+    Engine engine { parameterManager, visualState };
+    LatencyReport latency;
+    Session session { apvts, presetManager };
 
     const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
     LatencyPoll latencyPoll { *this };

@@ -5,6 +5,21 @@
 namespace brulator
 {
 
+// Every field of the visual state once: type, name, and the value a panel sees before the first
+// block. The record, its plain copy and the operations on them are all built from this list.
+#define BRULATOR_VISUAL_STATE_FIELDS(field) \
+    field (float, bruleAmount,      0.0f)    \
+    field (float, boostFrequencyHz, 1000.0f) \
+    field (float, boostGainDb,      0.0f)    \
+    field (float, snapReductionDb,  0.0f)    \
+    field (float, inputRms,         0.0f)    \
+    field (float, outputRms,        0.0f)    \
+    field (float, lfoPhase,         0.0f)    \
+    field (float, lfoPan,           0.0f)    \
+    field (float, autoGainDb,       0.0f)    \
+    field (float, correlation,      1.0f)    \
+    field (bool,  correlationValid, false)
+
 /** What the audio thread tells the panels about the last block.
 
     Each field is written and read whole with relaxed atomics; there is no ordering between
@@ -23,33 +38,38 @@ struct VisualState
         std::atomic<T> value;
     };
 
-    Field<float> bruleAmount;
-    Field<float> boostFrequencyHz { 1000.0f };
-    Field<float> boostGainDb;
-    Field<float> snapReductionDb;
-    Field<float> inputRms;
-    Field<float> outputRms;
-    Field<float> lfoPhase;
-    Field<float> lfoPan;
-    Field<float> autoGainDb;
-    Field<float> correlation { 1.0f };
-    Field<bool> correlationValid { false };
+    /** The same fields as plain values: what one block collects before it publishes them. */
+    struct Values
+    {
+       #define BRULATOR_VISUAL_VALUE(type, name, initial) type name = initial;
+        BRULATOR_VISUAL_STATE_FIELDS (BRULATOR_VISUAL_VALUE)
+       #undef BRULATOR_VISUAL_VALUE
+    };
+
+   #define BRULATOR_VISUAL_FIELD(type, name, initial) Field<type> name { initial };
+    BRULATOR_VISUAL_STATE_FIELDS (BRULATOR_VISUAL_FIELD)
+   #undef BRULATOR_VISUAL_FIELD
+
+    /** Writes every field, one at a time in field order. */
+    void store (const Values& values) noexcept
+    {
+       #define BRULATOR_VISUAL_STORE(type, name, initial) name.store (values.name);
+        BRULATOR_VISUAL_STATE_FIELDS (BRULATOR_VISUAL_STORE)
+       #undef BRULATOR_VISUAL_STORE
+    }
+
+    /** Reads every field, one at a time. */
+    Values load() const noexcept
+    {
+        Values values;
+       #define BRULATOR_VISUAL_LOAD(type, name, initial) values.name = name.load();
+        BRULATOR_VISUAL_STATE_FIELDS (BRULATOR_VISUAL_LOAD)
+       #undef BRULATOR_VISUAL_LOAD
+        return values;
+    }
 
     /** Back to the values a panel sees before the first block. */
-    void reset() noexcept
-    {
-        bruleAmount.store (0.0f);
-        boostFrequencyHz.store (1000.0f);
-        boostGainDb.store (0.0f);
-        snapReductionDb.store (0.0f);
-        inputRms.store (0.0f);
-        outputRms.store (0.0f);
-        lfoPhase.store (0.0f);
-        lfoPan.store (0.0f);
-        autoGainDb.store (0.0f);
-        correlation.store (1.0f);
-        correlationValid.store (false);
-    }
+    void reset() noexcept { store (Values {}); }
 };
 
 } // namespace brulator

@@ -44,11 +44,11 @@ namespace
     }
 } // namespace
 
-void AutoGain::WeightedDetector::prepare (double sampleRate, int numChannels)
+void AutoGain::WeightedDetector::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const auto channels = (size_t) juce::jmax (1, numChannels);
-    const auto shelf = shelfCoefficients (sampleRate);
-    const auto highPass = highPassCoefficients (sampleRate);
+    const auto channels = (size_t) juce::jmax (1, (int) spec.numChannels);
+    const auto shelf = shelfCoefficients (spec.sampleRate);
+    const auto highPass = highPassCoefficients (spec.sampleRate);
 
     shelfFilters.clear();
     shelfFilters.resize (channels);
@@ -77,7 +77,7 @@ void AutoGain::WeightedDetector::reset() noexcept
     meanSquare = 0.0f;
 }
 
-void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> block, float coef) noexcept
+void AutoGain::WeightedDetector::accumulate (const juce::dsp::AudioBlock<const float>& block, float coef) noexcept
 {
     const auto numChannels = juce::jmin (block.getNumChannels(), shelfFilters.size());
     const auto numSamples = block.getNumSamples();
@@ -111,11 +111,11 @@ void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> 
     meanSquare = k * meanSquare + (1.0f - k) * (float) (sum / (double) (numChannels * numSamples));
 }
 
-void AutoGain::prepare (double newSampleRate, int numChannels)
+void AutoGain::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
-    inputDetector.prepare (sampleRate, numChannels);
-    outputDetector.prepare (sampleRate, numChannels);
+    sampleRate = spec.sampleRate;
+    inputDetector.prepare (spec);
+    outputDetector.prepare (spec);
     coefficient = (float) std::exp (-1.0 / (juce::jmax (sampleRate, 1.0) * 0.4));
     gain.reset (sampleRate, 0.2);
     gain.setCurrentAndTargetValue (1.0f);
@@ -128,18 +128,18 @@ void AutoGain::reset() noexcept
     gain.setCurrentAndTargetValue (1.0f);
 }
 
-void AutoGain::measureInput (juce::dsp::AudioBlock<const float> block) noexcept
+void AutoGain::measureInput (const juce::dsp::AudioBlock<const float>& block) noexcept
 {
     inputDetector.accumulate (block, coefficient);
 }
 
-void AutoGain::process (juce::dsp::AudioBlock<float> block, bool enabled) noexcept
+void AutoGain::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
 {
     outputDetector.accumulate (block, coefficient);
 
     const auto numSamples = block.getNumSamples();
 
-    if (! enabled)
+    if (! settings.enabled)
     {
         gain.setTargetValue (1.0f);
         gain.skip ((int) numSamples);

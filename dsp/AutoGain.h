@@ -19,14 +19,15 @@ public:
     class WeightedDetector
     {
     public:
-        void prepare (double sampleRate, int numChannels);
+        /** Sizes and designs the filters for the rate and channel count; allocates. */
+        void prepare (const juce::dsp::ProcessSpec& spec);
 
         /** Clears the filters and the mean square. */
         void reset() noexcept;
 
         /** Weights the block and folds its mean square into the running one; `coefficient` is
             the per-sample one-pole coefficient. */
-        void accumulate (juce::dsp::AudioBlock<const float> block, float coefficient) noexcept;
+        void accumulate (const juce::dsp::AudioBlock<const float>& block, float coefficient) noexcept;
 
         float getMeanSquare() const noexcept { return meanSquare; }
 
@@ -35,16 +36,23 @@ public:
         float meanSquare = 0.0f;
     };
 
-    void prepare (double sampleRate, int numChannels);
+    /** The parameter of one block. */
+    struct Settings
+    {
+        bool enabled = true;
+    };
+
+    /** Prepares both detectors for the rate and channel count; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears both detectors and returns the gain to unity at once. */
     void reset() noexcept;
 
     /** Measures the block as it arrives, before any processing. */
-    void measureInput (juce::dsp::AudioBlock<const float> block) noexcept;
+    void measureInput (const juce::dsp::AudioBlock<const float>& block) noexcept;
 
-    /** Measures the processed block and, when `enabled`, applies the ramped correction to it. */
-    void process (juce::dsp::AudioBlock<float> block, bool enabled) noexcept;
+    /** Measures the processed block and, when enabled, applies the ramped correction to it. */
+    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
 
     /** Current correction in dB (-100 when the gain is 0). */
     float getCorrectionDb() const noexcept;

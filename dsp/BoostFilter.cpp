@@ -5,10 +5,10 @@
 namespace brulator::dsp
 {
 
-void BoostFilter::prepare (double newSampleRate, int numChannels)
+void BoostFilter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
-    filters.resize ((size_t) juce::jmax (0, numChannels));
+    sampleRate = spec.sampleRate;
+    filters.resize ((size_t) spec.numChannels);
 
     // Second order from the start: a filter whose order changes later reallocates its state.
     for (auto& filter : filters)
@@ -45,9 +45,9 @@ void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) n
         *filter.coefficients = values;
 }
 
-void BoostFilter::process (const juce::dsp::AudioBlock<float>& block, float startHz, float endHz,
-                           float q, float gainDb) noexcept
+void BoostFilter::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
 {
+    const auto [startHz, endHz, q, gainDb] = settings;
     const auto numSamples = block.getNumSamples();
 
     if (numSamples == 0)

@@ -11,8 +11,17 @@ namespace brulator::dsp
 class BoostFilter
 {
 public:
+    /** The band of one block: its centre moves linearly from startHz to endHz. */
+    struct Settings
+    {
+        float startHz = 1000.0f;
+        float endHz = 1000.0f;
+        float q = 4.0f;
+        float gainDb = 0.0f;
+    };
+
     /** Sizes the filters for the channel count and clears them; allocates. */
-    void prepare (double newSampleRate, int numChannels);
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears every filter's memory. */
     void reset() noexcept;
@@ -20,11 +29,9 @@ public:
     /** One peaking coefficient set for every channel, written into the filters' own storage. */
     void applyCoefficients (float frequencyHz, float q, float gainDb) noexcept;
 
-    /** Filters the block in place while the centre frequency moves linearly from `startHz` to
-        `endHz`: coefficients are refreshed every 32 samples at the segment's midpoint, or once
-        when the frequency stands still. */
-    void process (const juce::dsp::AudioBlock<float>& block, float startHz, float endHz,
-                  float q, float gainDb) noexcept;
+    /** Filters the block in place while the centre frequency moves: coefficients are refreshed
+        every 32 samples at the segment's midpoint, or once when the frequency stands still. */
+    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
 
     static constexpr int segmentLength = 32;
 

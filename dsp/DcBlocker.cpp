@@ -1,14 +1,18 @@
 #include "dsp/DcBlocker.h"
 
-#include <juce_core/juce_core.h>
-
 namespace brulator::dsp
 {
 
-void DcBlocker::prepare (double sampleRate, int numChannels)
+void DcBlocker::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    coefficient = (float) (1.0 - 10.0 * juce::MathConstants<double>::pi / juce::jmax (1.0, 8.0 * sampleRate));
-    states.assign ((size_t) juce::jmax (0, numChannels), State {});
+    coefficient = (float) (1.0 - 10.0 * juce::MathConstants<double>::pi / juce::jmax (1.0, 8.0 * spec.sampleRate));
+    states.assign ((size_t) spec.numChannels, State {});
+}
+
+void DcBlocker::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        process ((int) ch, block.getChannelPointer (ch), (int) block.getNumSamples());
 }
 
 void DcBlocker::reset() noexcept

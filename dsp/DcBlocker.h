@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <vector>
 
 namespace brulator::dsp
@@ -15,13 +17,17 @@ public:
         float y1 = 0.0f;
     };
 
-    /** Pole for a 5 Hz corner at eight times `sampleRate`, whatever factor runs; allocates. */
-    void prepare (double sampleRate, int numChannels);
+    /** Pole for a 5 Hz corner at eight times the host rate of `spec`, whatever factor runs;
+        allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     void reset() noexcept;
 
-    /** Runs `numSamples` samples of one channel in place; channels beyond the prepared count
-        are left alone. */
+    /** Runs the (oversampled) block in place; channels beyond the prepared count are left
+        alone. */
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Runs `numSamples` samples of one channel in place. */
     void process (int channel, float* samples, int numSamples) noexcept;
 
     float getCoefficient() const noexcept { return coefficient; }

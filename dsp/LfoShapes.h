@@ -1,11 +1,40 @@
 #pragma once
 
-#include "core/ParamTable.h"
-
 #include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <cstdint>
+
+namespace brulator::params
+{
+
+/** The synced rates of the "lfoRate" choice list, in list order. */
+enum LfoRateId : int
+{
+    rate8Bars = 0,
+    rate4Bars,
+    rate2Bars,
+    rate1Bar,
+    rateHalf,
+    rateQuarter,
+    rateEighth,
+    rateSixteenth,
+    rateThirtySecond,
+    rateSixtyFourth,
+    numLfoRates
+};
+
+/** The divisions of the "lfoDiv" choice list, in list order. */
+enum LfoDivisionId : int
+{
+    divisionStraight = 0,
+    divisionTriplet,
+    divisionDotted,
+    divisionFree,
+    numLfoDivisions
+};
+
+} // namespace brulator::params
 
 /** Shape evaluation and rate labels of the modulation LFO, shared by the audio thread and the
     LFO panel's preview so that both draw exactly the same wave. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ApproximatelyEqual.h"
+#include "dsp/ApproximatelyEqual.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -7,10 +7,10 @@
 namespace brulator::dsp
 {
 
-void LowCut::prepare (double newSampleRate, int numChannels)
+void LowCut::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
-    filters.resize ((size_t) std::max (0, numChannels));
+    sampleRate = spec.sampleRate;
+    filters.resize ((size_t) spec.numChannels);
 
     for (auto& filter : filters)
         biquad::prepare (filter);
@@ -24,8 +24,10 @@ void LowCut::reset() noexcept
         filter.reset();
 }
 
-void LowCut::process (juce::AudioBuffer<float>& buffer, int numChannels, float frequencyHz) noexcept
+void LowCut::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
 {
+    const auto frequencyHz = settings.frequencyHz;
+
     if (frequencyHz < 20.0f)
     {
         // Off: fresh memory for the next time it comes on, so it starts without a click.
@@ -42,10 +44,10 @@ void LowCut::process (juce::AudioBuffer<float>& buffer, int numChannels, float f
             biquad::assign (filter, coefficients);
     }
 
-    const auto channelsToRun = std::min ({ numChannels, buffer.getNumChannels(), (int) filters.size() });
+    const auto channelsToRun = std::min (block.getNumChannels(), filters.size());
 
-    for (int ch = 0; ch < channelsToRun; ++ch)
-        biquad::process (filters[(size_t) ch], buffer.getWritePointer (ch), buffer.getNumSamples());
+    for (size_t ch = 0; ch < channelsToRun; ++ch)
+        biquad::process (filters[ch], block.getChannelPointer (ch), (int) block.getNumSamples());
 }
 
 } // namespace brulator::dsp

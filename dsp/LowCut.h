@@ -11,13 +11,20 @@ namespace brulator::dsp
 class LowCut
 {
 public:
-    void prepare (double sampleRate, int numChannels);
+    /** The parameter of one block. */
+    struct Settings
+    {
+        float frequencyHz = 0.0f;
+    };
+
+    /** Sizes the filters for the channel count and clears them; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears every filter's memory. */
     void reset() noexcept;
 
-    /** Per block: filters channels 0..numChannels-1 in place at the given frequency. */
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, float frequencyHz) noexcept;
+    /** Per block: filters the block in place at the settings' frequency. */
+    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
 
     /** Frequency of the current coefficients; 0 before the first rebuild. */
     float getFrequency() const noexcept { return frequency; }

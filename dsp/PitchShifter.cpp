@@ -43,9 +43,10 @@ float PitchShifter::ratioForSemitones (float semitones) noexcept
     return 0.5f * (1.0f - std::min (1.0f, (-12.0f - semitones) / 12.0f));
 }
 
-void PitchShifter::prepare (double newSampleRate, int numChannels)
+void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
+    const auto numChannels = (int) spec.numChannels;
 
     // Room for the longest grain twice over, so both taps always read stored samples.
     const auto longest = 2 * (int) std::ceil (0.09 * sampleRate) + 3;
@@ -67,7 +68,7 @@ void PitchShifter::prepare (double newSampleRate, int numChannels)
     ratioRamp.setCurrentAndTargetValue (1.0f);
 }
 
-void PitchShifter::release() noexcept
+void PitchShifter::reset() noexcept
 {
     resetGrains();
 
@@ -95,21 +96,20 @@ void PitchShifter::resetGrains() noexcept
     }
 }
 
-void PitchShifter::process (juce::AudioBuffer<float>& buffer, int numChannels,
-                            float semitones, int modeIndex, float blendPercent) noexcept
+void PitchShifter::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
 {
-    ratio = ratioForSemitones (semitones);
-    activeRamp.setTargetValue (std::abs (semitones) >= 0.01f ? 1.0f : 0.0f);
-    blendRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, blendPercent * 0.01f));
+    ratio = ratioForSemitones (settings.semitones);
+    activeRamp.setTargetValue (std::abs (settings.semitones) >= 0.01f ? 1.0f : 0.0f);
+    blendRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.blendPercent * 0.01f));
 
-    if (modeIndex != mode)
+    if (settings.mode != mode)
     {
-        mode = modeIndex;
+        mode = settings.mode;
         grainPhase = 0.0f;
     }
 
-    const auto numSamples = buffer.getNumSamples();
-    const auto processed = std::min ({ (int) channels.size(), numChannels, buffer.getNumChannels() });
+    const auto numSamples = (int) block.getNumSamples();
+    const auto processed = std::min ((int) channels.size(), (int) block.getNumChannels());
 
     if (processed <= 0 || bufferSize == 0)
         return;
@@ -135,7 +135,7 @@ void PitchShifter::process (juce::AudioBuffer<float>& buffer, int numChannels,
             for (int ch = 0; ch < processed; ++ch)
             {
                 auto& channel = channels[(size_t) ch];
-                channel.buffer[(size_t) channel.writeIndex] = buffer.getSample (ch, i);
+                channel.buffer[(size_t) channel.writeIndex] = block.getChannelPointer ((size_t) ch)[i];
                 channel.writeIndex = (channel.writeIndex + 1) & mask;
             }
 
@@ -167,7 +167,7 @@ void PitchShifter::process (juce::AudioBuffer<float>& buffer, int numChannels,
         {
             auto& channel = channels[(size_t) ch];
             auto* ring = channel.buffer.data();
-            auto* samples = buffer.getWritePointer (ch);
+            auto* samples = block.getChannelPointer ((size_t) ch);
             const auto w = channel.writeIndex;
             const auto x = samples[i];
             ring[w] = x;

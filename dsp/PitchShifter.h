@@ -2,7 +2,7 @@
 
 #include "dsp/LinearRamp.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
@@ -16,6 +16,14 @@ class PitchShifter
 {
 public:
     enum Mode { tight = 0, wide, tape, grit };
+
+    /** The parameters of one block. */
+    struct Settings
+    {
+        float semitones = 0.0f;
+        int mode = grit;
+        float blendPercent = 100.0f;
+    };
 
     struct Channel
     {
@@ -31,17 +39,17 @@ public:
         linearly to a standstill at -24 st. */
     static float ratioForSemitones (float semitones) noexcept;
 
-    void prepare (double sampleRate, int numChannels);
+    /** Sizes the rings for the rate and channel count; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the running state; keeps every allocation and the blend ramp. */
-    void release() noexcept;
+    void reset() noexcept;
 
     /** After a backwards transport jump: the grain restarts and the level match forgets. */
     void resetGrains() noexcept;
 
-    /** Processes channels 0..numChannels-1 of the buffer in place. */
-    void process (juce::AudioBuffer<float>& buffer, int numChannels,
-                  float semitones, int modeIndex, float blendPercent) noexcept;
+    /** Processes the block in place; channels beyond the prepared count are left alone. */
+    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
 
     int getBufferSize() const noexcept { return bufferSize; }
     const std::vector<Channel>& getChannels() const noexcept { return channels; }

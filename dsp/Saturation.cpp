@@ -154,23 +154,31 @@ float Saturation::driveGainFor (float brule) noexcept
     return driveDb > -100.0f ? std::pow (10.0f, driveDb / 20.0f) : 0.0f;
 }
 
-void Saturation::prepare (double sampleRate, int maxOversampledBlock, float brule)
+void Saturation::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const auto steps = (int) std::floor (0.02 * 8.0 * sampleRate);
+    const auto steps = (int) std::floor (0.02 * 8.0 * spec.sampleRate);
     driveAmountSmoother.reset (steps);
     driveGainSmoother.reset (steps);
-    gains.assign ((size_t) juce::jmax (1, maxOversampledBlock), 1.0f);
-    reset (brule);
+    gains.assign ((size_t) juce::jmax (1, 8 * (int) spec.maximumBlockSize), 1.0f);
+    reset();
 }
 
-void Saturation::reset (float brule) noexcept
+void Saturation::reset() noexcept
 {
+    jumpTo (amount);
+}
+
+void Saturation::jumpTo (float brule) noexcept
+{
+    amount = brule;
     driveAmountSmoother.setCurrentAndTargetValue (brule);
     driveGainSmoother.setCurrentAndTargetValue (driveGainFor (brule));
 }
 
-void Saturation::process (const juce::dsp::AudioBlock<float>& oversampled, float brule, DcBlocker& dcBlocker) noexcept
+void Saturation::process (const juce::dsp::AudioBlock<float>& oversampled, const Settings& settings) noexcept
 {
+    const auto brule = settings.brule;
+    amount = brule;
     driveAmountSmoother.setTargetValue (brule);
     driveGainSmoother.setTargetValue (driveGainFor (brule));
 
@@ -189,7 +197,6 @@ void Saturation::process (const juce::dsp::AudioBlock<float>& oversampled, float
     {
         auto* samples = oversampled.getChannelPointer (ch);
         shapeBlock (samples, gains.data(), numSamples, weights);
-        dcBlocker.process ((int) ch, samples, numSamples);
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -23,28 +22,38 @@ public:
         float w3 = 0.0f;
     };
 
+    /** The parameter of one block: the effective brule amount 0..1. */
+    struct Settings
+    {
+        float brule = 0.0f;
+    };
+
     static Weights weightsFor (float amount) noexcept;
 
     /** Linear drive gain for a brule amount 0..1: up to 30 dB, softened above 18 dB so that it
         never exceeds 21 dB. */
     static float driveGainFor (float brule) noexcept;
 
-    /** Ramp lengths in oversampled steps (20 ms at 8x) and ramps set to `brule` at once.
-        `maxOversampledBlock` is the longest oversampled block; allocates. */
-    void prepare (double sampleRate, int maxOversampledBlock, float brule);
+    /** Ramp lengths in oversampled steps (20 ms at 8x) for the host rate of `spec`, and room
+        for the longest oversampled block (eight times its block size); allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Both ramps to the last amount (0 before the first) without a ramp. */
+    void reset() noexcept;
 
     /** Both ramps to `brule` without a ramp. */
-    void reset (float brule) noexcept;
+    void jumpTo (float brule) noexcept;
 
-    /** Sets this block's targets, then shapes and DC-blocks every oversampled sample in place.
-        The curve blend is the one at the block's start. */
-    void process (const juce::dsp::AudioBlock<float>& oversampled, float brule, DcBlocker& dcBlocker) noexcept;
+    /** Sets this block's targets, then shapes every oversampled sample in place. The curve
+        blend is the one at the block's start. */
+    void process (const juce::dsp::AudioBlock<float>& oversampled, const Settings& settings) noexcept;
 
     LinearRamp driveAmountSmoother;
     LinearRamp driveGainSmoother;
 
 private:
     std::vector<float> gains;
+    float amount = 0.0f;
 };
 
 } // namespace brulator::dsp

@@ -31,13 +31,13 @@ ScatterEQ::Draw ScatterEQ::drawBand (int seedValue, int bandIndex, float amountV
     return draw;
 }
 
-void ScatterEQ::prepare (double newSampleRate, int numChannels)
+void ScatterEQ::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
 
     for (auto& band : bands)
     {
-        band.filters.resize ((size_t) std::max (0, numChannels));
+        band.filters.resize ((size_t) spec.numChannels);
 
         for (auto& filter : band.filters)
             biquad::prepare (filter);
@@ -72,16 +72,15 @@ void ScatterEQ::rebuild() noexcept
     dirty = false;
 }
 
-void ScatterEQ::process (juce::AudioBuffer<float>& buffer, int numChannels,
-                         bool on, float amountPercent, int newSeed) noexcept
+void ScatterEQ::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
 {
-    if (newSeed != seed)
+    if (settings.seed != seed)
     {
-        seed = newSeed;
+        seed = settings.seed;
         dirty = true;
     }
 
-    const auto newAmount = on ? juce::jlimit (0.0f, 1.0f, amountPercent * 0.01f) : 0.0f;
+    const auto newAmount = settings.on ? juce::jlimit (0.0f, 1.0f, settings.amountPercent * 0.01f) : 0.0f;
 
     if (std::abs (newAmount - amount) > 0.0001f)
     {
@@ -95,12 +94,12 @@ void ScatterEQ::process (juce::AudioBuffer<float>& buffer, int numChannels,
     if (amount <= 0.0001f)
         return;
 
-    const auto channelsToRun = std::min (numChannels, buffer.getNumChannels());
+    const auto numSamples = (int) block.getNumSamples();
 
-    for (int ch = 0; ch < channelsToRun; ++ch)
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         for (auto& band : bands)
-            if ((size_t) ch < band.filters.size())
-                biquad::process (band.filters[(size_t) ch], buffer.getWritePointer (ch), buffer.getNumSamples());
+            if (ch < band.filters.size())
+                biquad::process (band.filters[ch], block.getChannelPointer (ch), numSamples);
 }
 
 } // namespace brulator::dsp

@@ -24,6 +24,14 @@ public:
         float gain = 0.0f;
     };
 
+    /** The parameters of one block. */
+    struct Settings
+    {
+        bool on = false;
+        float amountPercent = 50.0f;
+        int seed = 1;
+    };
+
     /** One band as drawn from a seed, gain already scaled by the amount. */
     struct Draw
     {
@@ -37,7 +45,8 @@ public:
 
     static Draw drawBand (int seed, int bandIndex, float amount) noexcept;
 
-    void prepare (double sampleRate, int numChannels);
+    /** Sizes every band's filters for the channel count, clears them and rebuilds; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the memory of every filter. */
     void reset() noexcept;
@@ -45,10 +54,8 @@ public:
     /** Draws the bands from the stored seed and amount into the filters' coefficients. */
     void rebuild() noexcept;
 
-    /** Per block: takes the parameters, rebuilds when they moved, filters channels
-        0..numChannels-1 in place. */
-    void process (juce::AudioBuffer<float>& buffer, int numChannels,
-                  bool on, float amountPercent, int seed) noexcept;
+    /** Per block: takes the settings, rebuilds when they moved, filters the block in place. */
+    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
 
     const std::array<Band, numBands>& getBands() const noexcept { return bands; }
     float getAmount() const noexcept { return amount; }

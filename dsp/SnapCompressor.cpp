@@ -20,13 +20,13 @@ namespace
     }
 } // namespace
 
-void SnapCompressor::prepare (double newSampleRate, int numChannels)
+void SnapCompressor::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
 
     const auto highPass = biquad::highPass (sampleRate, detectorCutoffHz);
     detectorFilters.clear();
-    detectorFilters.resize ((size_t) juce::jmax (1, numChannels));
+    detectorFilters.resize ((size_t) juce::jmax (1, (int) spec.numChannels));
     detectorSignal.assign (detectorFilters.size() * detectorChunk, 0.0f);
 
     for (auto& filter : detectorFilters)
@@ -49,10 +49,10 @@ void SnapCompressor::reset() noexcept
     blockMinimum = 0.0f;
 }
 
-void SnapCompressor::setParameters (float snap, float brule) noexcept
+void SnapCompressor::configure (const Settings& settings) noexcept
 {
-    const float s = juce::jlimit (0.0f, 1.0f, snap);
-    const float b = juce::jlimit (0.0f, 1.0f, brule);
+    const float s = juce::jlimit (0.0f, 1.0f, settings.snap);
+    const float b = juce::jlimit (0.0f, 1.0f, settings.brule);
 
     attackCoef = onePoleCoefficient (0.002 - 0.0019 * s, sampleRate);
     releaseCoef = onePoleCoefficient (0.09 - 0.065 * s, sampleRate);
@@ -77,7 +77,13 @@ float SnapCompressor::targetReductionDb (float levelDb) const noexcept
     return slope * intoKnee * intoKnee / (2.0f * kneeWidthDb);
 }
 
-void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
+void SnapCompressor::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+{
+    configure (settings);
+    process (block);
+}
+
+void SnapCompressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto numChannels = juce::jmin (block.getNumChannels(), detectorFilters.size());
     const auto numSamples = block.getNumSamples();

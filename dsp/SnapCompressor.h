@@ -13,16 +13,28 @@ namespace brulator::dsp
 class SnapCompressor
 {
 public:
-    void prepare (double sampleRate, int numChannels);
+    /** The parameters of one block; both amounts are 0..1 (clamped). */
+    struct Settings
+    {
+        float snap = 0.6f;
+        float brule = 0.0f;
+    };
+
+    /** Sizes the detector filters for the channel count and clears them; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the detector filters and the gain state. */
     void reset() noexcept;
 
-    /** Per-block settings; both amounts are 0..1 (clamped). */
-    void setParameters (float snap, float brule) noexcept;
+    /** Takes the settings: speed, ratio, threshold and make-up. */
+    void configure (const Settings& settings) noexcept;
 
-    /** Compresses the block in place, sample by sample, with one gain for all channels. */
-    void process (juce::dsp::AudioBlock<float> block) noexcept;
+    /** Takes the settings, then compresses the block in place. */
+    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+
+    /** Compresses the block in place with the settings last taken, sample by sample, with one
+        gain for all channels. */
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     /** Static curve: target gain reduction in dB (<= 0) for a detector level in dB. */
     float targetReductionDb (float levelDb) const noexcept;

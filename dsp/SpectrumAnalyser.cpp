@@ -15,9 +15,9 @@ SpectrumAnalyser::SpectrumAnalyser()
     computeBandEdges();
 }
 
-void SpectrumAnalyser::prepare (double newSampleRate)
+void SpectrumAnalyser::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
     computeBandEdges();
     reset();
 }
@@ -51,22 +51,22 @@ void SpectrumAnalyser::computeBandEdges() noexcept
         edge = std::min (edge, numBins);
 }
 
-void SpectrumAnalyser::pushMean (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+void SpectrumAnalyser::pushMean (const juce::dsp::AudioBlock<const float>& block) noexcept
 {
-    const auto channels = std::min (numChannels, buffer.getNumChannels());
+    const auto channels = block.getNumChannels();
 
-    if (channels <= 0)
+    if (channels == 0)
         return;
 
     const auto scale = 1.0f / (float) channels;
     auto w = writeIndex.load (std::memory_order_relaxed);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
         auto sum = 0.0f;
 
-        for (int ch = 0; ch < channels; ++ch)
-            sum += buffer.getSample (ch, i);
+        for (size_t ch = 0; ch < channels; ++ch)
+            sum += block.getSample ((int) ch, (int) i);
 
         ring[(size_t) w] = sum * scale;
         w = (w + 1) & (ringSize - 1);

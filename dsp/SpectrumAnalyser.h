@@ -40,7 +40,7 @@ public:
     SpectrumAnalyser();
 
     /** Not concurrent with push or updateFromAudioThread. */
-    void prepare (double sampleRate);
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Empties the ring and the band levels. Not concurrent with push or updateFromAudioThread. */
     void reset() noexcept;
@@ -53,8 +53,8 @@ public:
         writeIndex.store ((w + 1) & (ringSize - 1), std::memory_order_release);
     }
 
-    /** Audio thread: pushes the mean of channels 0..numChannels-1, sample by sample. */
-    void pushMean (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    /** Audio thread: pushes the mean of the block's channels, sample by sample. */
+    void pushMean (const juce::dsp::AudioBlock<const float>& block) noexcept;
 
     /** Message thread only: analyses the pending samples into magnitudes and bandLevels. */
     void updateFromAudioThread() noexcept;

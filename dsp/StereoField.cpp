@@ -7,9 +7,9 @@
 namespace brulator::dsp
 {
 
-void StereoField::prepare (double newSampleRate, int)
+void StereoField::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
     biquad::prepare (sideFilter);
 
     width.reset (sampleRate, 0.02);
@@ -19,10 +19,10 @@ void StereoField::prepare (double newSampleRate, int)
     energyCoefficient = (float) std::exp (-1.0 / (0.05 * sampleRate));
     bassMonoFrequency = 0.0f;
     bassMonoActive = false;
-    release();
+    reset();
 }
 
-void StereoField::release() noexcept
+void StereoField::reset() noexcept
 {
     sideFilter.reset();
     crossProduct = 0.0f;
@@ -33,9 +33,10 @@ void StereoField::release() noexcept
     valid = false;
 }
 
-void StereoField::process (juce::AudioBuffer<float>& buffer, float widthPercent, float bassMonoHz) noexcept
+void StereoField::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
+    const auto [widthPercent, bassMonoHz] = settings;
+    const auto numSamples = (int) block.getNumSamples();
     width.setTargetValue (juce::jlimit (0.0f, 2.0f, widthPercent * 0.01f));
 
     bassMonoActive = bassMonoHz >= 20.0f;
@@ -53,13 +54,13 @@ void StereoField::process (juce::AudioBuffer<float>& buffer, float widthPercent,
 
     const auto energyStep = 1.0f - energyCoefficient;
 
-    if (buffer.getNumChannels() < 2)
+    if (block.getNumChannels() < 2)
     {
         correlation = 1.0f;
 
-        if (buffer.getNumChannels() == 1)
+        if (block.getNumChannels() == 1)
         {
-            const auto* samples = buffer.getReadPointer (0);
+            const auto* samples = block.getChannelPointer (0);
 
             for (int i = 0; i < numSamples; ++i)
                 energy += (samples[i] * samples[i] - energy) * energyStep;
@@ -70,8 +71,8 @@ void StereoField::process (juce::AudioBuffer<float>& buffer, float widthPercent,
         return;
     }
 
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
     const auto step = 1.0f - correlationCoefficient;
 
     // At unity width without bass mono the pair passes bit-exact rather than through a mid/side

@@ -11,14 +11,22 @@ namespace brulator::dsp
 class StereoField
 {
 public:
-    void prepare (double sampleRate, int numChannels);
+    /** The parameters of one block. */
+    struct Settings
+    {
+        float widthPercent = 100.0f;
+        float bassMonoHz = 0.0f;
+    };
+
+    /** Takes the rate; the channel count is the block's. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the running state; the coefficients stay. */
-    void release() noexcept;
+    void reset() noexcept;
 
-    /** Per block, in place. Only a buffer of two or more channels is changed, and only its
-        first two channels; a one-channel buffer is only measured. */
-    void process (juce::AudioBuffer<float>& buffer, float widthPercent, float bassMonoHz) noexcept;
+    /** Per block, in place. Only a block of two or more channels is changed, and only its
+        first two channels; a one-channel block is only measured. */
+    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
 
     /** Correlation of the output, -1..1; 1 while not valid. */
     float getCorrelation() const noexcept { return correlation; }

@@ -72,14 +72,14 @@ SyncedLFO::Transport SyncedLFO::Transport::fromPlayHead (juce::AudioPlayHead* pl
     return transport;
 }
 
-void SyncedLFO::prepare (double newSampleRate) noexcept
+void SyncedLFO::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
     beatPosition = 0.0;
     endPhase = 0.0f;
 }
 
-void SyncedLFO::release() noexcept
+void SyncedLFO::reset() noexcept
 {
     beatPosition = 0.0;
     freePhase = 0.0;

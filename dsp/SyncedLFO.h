@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <optional>
 
@@ -50,10 +50,10 @@ public:
     };
 
     /** Sets the sample rate and restarts the running beat position. */
-    void prepare (double sampleRate) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
     /** Clears the positions and the playing flag. */
-    void release() noexcept;
+    void reset() noexcept;
 
     /** Computes the start and end phases and values of a block of `numSamples` samples. */
     void processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept;

@@ -1,6 +1,6 @@
 #include "editor/ChassisPainter.h"
 
-#include "core/ApproximatelyEqual.h"
+#include "dsp/ApproximatelyEqual.h"
 #include "ui/AssetCache.h"
 #include "ui/Decorations.h"
 #include "ui/ThemeManager.h"

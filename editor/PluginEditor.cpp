@@ -551,4 +551,8 @@ void BrulatorEditor::paintChassis (juce::Graphics& g)
     chassis.paint (g, frame);
 }
 
+//==============================================================================
+// The processor's editor: defined here so that core/ includes nothing of the editor.
+juce::AudioProcessorEditor* BrulatorProcessor::createEditor() { return new BrulatorEditor (*this); }
+
 } // namespace brulator

@@ -1,6 +1,6 @@
 #include "panels/LfoPanel.h"
 
-#include "core/ApproximatelyEqual.h"
+#include "dsp/ApproximatelyEqual.h"
 #include "dsp/LfoShapes.h"
 #include "panels/PanelDrawing.h"
 #include "ui/Layout.h"

@@ -51,7 +51,7 @@ struct ControlFixture
 
     juce::RangedAudioParameter& parameter (int row)
     {
-        return *processor.apvts.getParameter (params::paramTable[(size_t) row].id);
+        return *processor.getParameterState().getParameter (params::paramTable[(size_t) row].id);
     }
 
     int indexOf (int row) { return parameter (row).getParameterIndex(); }
@@ -70,20 +70,20 @@ struct ControlFixture
     // The parameter state records changes into its tree on a timer; make it catch up.
     juce::StringArray undoSteps()
     {
-        processor.apvts.copyState();
-        return processor.undoManager.getUndoDescriptions();
+        processor.getParameterState().copyState();
+        return processor.getUndoManager().getUndoDescriptions();
     }
 
     void forgetHistory()
     {
-        processor.apvts.copyState();
-        processor.undoManager.clearUndoHistory();
+        processor.getParameterState().copyState();
+        processor.getUndoManager().clearUndoHistory();
         host.clear();
     }
 
     BrulatorProcessor processor;
     ui::AnimationManager clock;
-    ui::UIContext context { processor, processor.apvts, processor.parameterManager, clock };
+    ui::UIContext context { processor, processor.getParameterState(), processor.getParameterManager(), clock };
     HostRecorder host;
 };
 
@@ -112,7 +112,7 @@ struct MissingParameters
     };
 
     explicit MissingParameters (ControlFixture& f)
-        : context { f.processor, state, f.processor.parameterManager, f.clock } {}
+        : context { f.processor, state, f.processor.getParameterManager(), f.clock } {}
 
     Empty owner;
     juce::AudioProcessorValueTreeState state { owner, nullptr, "EMPTY", {} };

@@ -12,7 +12,7 @@ namespace brulator::test
 
 inline juce::RangedAudioParameter& parameterOf (BrulatorProcessor& processor, int row)
 {
-    return *processor.apvts.getParameter (params::paramTable[(size_t) row].id);
+    return *processor.getParameterState().getParameter (params::paramTable[(size_t) row].id);
 }
 
 /** Sets a parameter the way a host would, by its plain value. */
@@ -24,7 +24,7 @@ inline void setPlain (BrulatorProcessor& processor, int row, float plain)
 
 inline float plainOf (BrulatorProcessor& processor, int row)
 {
-    return processor.parameterManager.get (row);
+    return processor.getParameterManager().get (row);
 }
 
 inline float defaultOf (BrulatorProcessor& processor, int row)
@@ -68,9 +68,9 @@ inline juce::MemoryBlock saveState (BrulatorProcessor& processor)
 inline std::string snapshotOf (BrulatorProcessor& processor)
 {
     const auto block = saveState (processor);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize()) + "|" + processor.presetManager.currentName.toStdString()
-         + "|" + std::to_string (processor.presetManager.currentIndex)
-         + "|" + std::to_string (processor.presetManager.dirty);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize()) + "|" + processor.getPresetManager().currentName.toStdString()
+         + "|" + std::to_string (processor.getPresetManager().currentIndex)
+         + "|" + std::to_string (processor.getPresetManager().dirty);
 }
 
 /** Wraps XML text in a state block the way the host stores it. */

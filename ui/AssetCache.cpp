@@ -1,5 +1,6 @@
 #include "ui/AssetCache.h"
 
+#include "core/LastInstanceHooks.h"
 #include "ui/BrulatorAssets.h"
 
 namespace brulator::ui
@@ -49,6 +50,8 @@ namespace
 AssetCache& AssetCache::getInstance()
 {
     static AssetCache instance;
+    static const bool emptiedByTheLastProcessor = (LastInstanceHooks::add ([] { getInstance().clearCaches(); }), true);
+    juce::ignoreUnused (emptiedByTheLastProcessor);
     return instance;
 }
 

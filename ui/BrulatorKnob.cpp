@@ -1,6 +1,6 @@
 #include "ui/BrulatorKnob.h"
 
-#include "core/ApproximatelyEqual.h"
+#include "dsp/ApproximatelyEqual.h"
 #include "ui/ThemeManager.h"
 #include "ui/TrackedText.h"
 #include "ui/ValueReadout.h"

@@ -1,5 +1,7 @@
 #include "ui/TrackedText.h"
 
+#include "core/LastInstanceHooks.h"
+
 #include <cmath>
 #include <limits>
 
@@ -77,6 +79,8 @@ size_t TrackedTextCache::size() const
 TrackedTextCache& trackedTextCache()
 {
     static TrackedTextCache cache;
+    static const bool emptiedByTheLastProcessor = (LastInstanceHooks::add (clearTrackedTextCache), true);
+    juce::ignoreUnused (emptiedByTheLastProcessor);
     return cache;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ApproximatelyEqual.h"
+#include "dsp/ApproximatelyEqual.h"
 
 #include <juce_core/juce_core.h>
 

@@ -44,7 +44,7 @@ namespace
 
             wet.makeCopyOf (input, true);
             wet.applyGain (wetGain);
-            autoGain.process (juce::dsp::AudioBlock<float> (wet), enabled);
+            autoGain.process (juce::dsp::AudioBlock<float> (wet), { enabled });
         }
 
         return wet;
@@ -53,7 +53,7 @@ namespace
     AutoGain prepared (int channels = 2, double rate = sampleRate)
     {
         AutoGain autoGain;
-        autoGain.prepare (rate, channels);
+        autoGain.prepare ({ rate, 512, (juce::uint32) channels });
         return autoGain;
     }
 } // namespace
@@ -102,7 +102,7 @@ TEST (AutoGain, NearSilenceNeverMovesTheCorrection)
         input.clear();
         silentInput.measureInput (juce::dsp::AudioBlock<const float> (input));
         noise.fill (wet);
-        silentInput.process (juce::dsp::AudioBlock<float> (wet), true);
+        silentInput.process (juce::dsp::AudioBlock<float> (wet), { true });
     }
 
     EXPECT_EQ (silentInput.getCorrectionDb(), 0.0f);
@@ -136,7 +136,7 @@ TEST (AutoGain, OffLeavesTheWetSignalAloneAndRelaxesToUnity)
     auto wet = input;
     wet.applyGain (4.0f);
     const auto expected = wet;
-    autoGain.process (juce::dsp::AudioBlock<float> (wet), false);
+    autoGain.process (juce::dsp::AudioBlock<float> (wet), { false });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < blockSize; ++i)
@@ -206,7 +206,7 @@ TEST (AutoGain, DetectorWeightsTheSpectrumAtEverySampleRate)
         for (const auto& c : cases)
         {
             AutoGain::WeightedDetector detector;
-            detector.prepare (rate, 1);
+            detector.prepare ({ rate, 512, 1 });
             const float coefficient = (float) std::exp (-1.0 / (rate * 0.4));
             juce::AudioBuffer<float> block (1, blockSize);
             long long sample = 0;
@@ -227,8 +227,8 @@ TEST (AutoGain, DetectorWeightsTheSpectrumAtEverySampleRate)
 TEST (AutoGain, DetectorUsesOnlyTheChannelsItWasPreparedFor)
 {
     AutoGain::WeightedDetector mono, stereo;
-    mono.prepare (sampleRate, 1);
-    stereo.prepare (sampleRate, 2);
+    mono.prepare ({ sampleRate, 512, 1 });
+    stereo.prepare ({ sampleRate, 512, 2 });
     const float coefficient = 0.9999f;
 
     juce::AudioBuffer<float> block (2, blockSize);

@@ -17,13 +17,13 @@ namespace
                                       float q, float gainDb)
     {
         dsp::BoostFilter filter;
-        filter.prepare (rate, input.getNumChannels());
+        filter.prepare ({ rate, 512, (juce::uint32) input.getNumChannels() });
         auto output = input;
         juce::dsp::AudioBlock<float> block (output);
 
         for (size_t start = 0; start < block.getNumSamples(); start += 512)
             filter.process (block.getSubBlock (start, juce::jmin ((size_t) 512, block.getNumSamples() - start)),
-                            startHz, endHz, q, gainDb);
+                            { startHz, endHz, q, gainDb });
 
         return output;
     }
@@ -122,9 +122,10 @@ TEST (Saturation, ShapesEverySampleAsTheCurvesDefine)
         constexpr double rate = 48000.0;
 
         dsp::Saturation saturation;
-        saturation.prepare (rate, numSamples, brule);
+        saturation.prepare ({ rate, (juce::uint32) numSamples, 1 });
+        saturation.jumpTo (brule);
         dsp::DcBlocker dcBlocker;
-        dcBlocker.prepare (10.0, 1);
+        dcBlocker.prepare ({ 10.0, 512, 1 });
 
         const auto gain = (double) dsp::Saturation::driveGainFor (brule);
         const auto weights = dsp::Saturation::weightsFor (brule);
@@ -134,7 +135,8 @@ TEST (Saturation, ShapesEverySampleAsTheCurvesDefine)
             buffer.setSample (0, k, (float) ((-40.0 + 80.0 * k / (numSamples - 1)) / gain));
 
         const auto input = buffer;
-        saturation.process (juce::dsp::AudioBlock<float> (buffer), brule, dcBlocker);
+        saturation.process (juce::dsp::AudioBlock<float> (buffer), { brule });
+        dcBlocker.process (juce::dsp::AudioBlock<float> (buffer));
 
         const double r = dcBlocker.getCoefficient();
         double x1 = 0.0, y1 = 0.0, worst = 0.0;
@@ -157,7 +159,7 @@ TEST (Saturation, DcBlockerCornerIsFiveHertzAtEightTimesTheRate)
     for (const double rate : { 44100.0, 96000.0 })
     {
         dsp::DcBlocker dcBlocker;
-        dcBlocker.prepare (rate, 1);
+        dcBlocker.prepare ({ rate, 512, 1 });
         EXPECT_NEAR (dcBlocker.getCoefficient(), 1.0 - 10.0 * juce::MathConstants<double>::pi / (8.0 * rate), 1.0e-7);
 
         // An offset decays with the pole's time constant, 1 / (2π × 5 Hz) at eight times the rate.

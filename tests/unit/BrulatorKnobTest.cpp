@@ -102,8 +102,8 @@ TEST_F (KnobTest, DragIsOneGestureAndOneUndoStepAndAnArrowKeyJoinsIt)
     EXPECT_EQ (f.undoSteps(), juce::StringArray ("Mix"));
     EXPECT_NEAR (f.normalised (params::rowMix), 0.22f, 1.0e-5f);
 
-    f.processor.undoManager.undo();
-    f.processor.apvts.copyState();
+    f.processor.getUndoManager().undo();
+    f.processor.getParameterState().copyState();
     EXPECT_FLOAT_EQ (f.normalised (params::rowMix), 0.0f);
 }
 

@@ -1,6 +1,7 @@
 // Pitch, scatter, low cut, stereo field and the analysers measured through the real processor.
 
 #include "SignalTools.h"
+#include "core/Engine.h"
 #include "dsp/ScatterEQ.h"
 
 #include <gtest/gtest.h>
@@ -93,30 +94,33 @@ TEST (ChainField, OnlyABackwardsTransportJumpRestartsThePitchGrains)
         { 2.0, true }, { -1.0, false }, { 1.0, false }, { 0.5, true },
     };
 
+    // The engine itself, driven with the processor's parameters, so that the shifter's level
+    // match can be read.
     BrulatorProcessor processor;
     setParameters (processor, { { "pitch", 7.0f }, { "pitchBlend", 100.0f } });
+    VisualState visuals;
+    Engine engine (processor.getParameterManager(), visuals);
+    engine.prepare ({ rate, (juce::uint32) blockSize, 2 });
     TestPlayHead playHead;
-    processor.setPlayHead (&playHead);
-    processor.prepareToPlay (rate, blockSize);
-    juce::MidiBuffer midi;
+
+    const auto process = [&] (juce::AudioBuffer<float>&& buffer)
+    {
+        engine.process (juce::dsp::AudioBlock<float> (buffer), 2, dsp::SyncedLFO::Transport::fromPlayHead (&playHead));
+    };
+
+    const auto matchGain = [&] { return engine.getPitchShifter().getChannels()[0].matchGain; };
 
     for (const auto& step : steps)
     {
         // Long enough for the level match to move away from unity before every step.
         for (int i = 0; i < 40; ++i)
-        {
-            auto buffer = makeSine (2, blockSize, 0.3f, 440.0, rate);
-            processor.processBlock (buffer, midi);
-        }
+            process (makeSine (2, blockSize, 0.3f, 440.0, rate));
 
-        ASSERT_NE (processor.pitchShifter.getChannels()[0].matchGain, 1.0f);
+        ASSERT_NE (matchGain(), 1.0f);
         playHead.ppq = step.ppq;
-        auto buffer = makeSine (2, 1, 0.0f, 440.0, rate);
-        processor.processBlock (buffer, midi);
-        EXPECT_EQ (processor.pitchShifter.getChannels()[0].matchGain == 1.0f, step.reset) << step.ppq;
+        process (makeSine (2, 1, 0.0f, 440.0, rate));
+        EXPECT_EQ (matchGain() == 1.0f, step.reset) << step.ppq;
     }
-
-    processor.setPlayHead (nullptr);
 }
 
 TEST (ChainField, ScatterInTheChainIsExactlyTheDrawnCurve)
@@ -136,9 +140,9 @@ TEST (ChainField, ScatterInTheChainIsExactlyTheDrawnCurve)
                                    input.getNumSamples() - start, frequency, rate);
 
     dsp::ScatterEQ alone;
-    alone.prepare (rate, 2);
+    alone.prepare ({ rate, (juce::uint32) blockSize, 2 });
     auto reference = input;
-    processInBlocks (reference, blockSize, [&] (juce::AudioBuffer<float>& block) { alone.process (block, 2, true, 100.0f, seed); });
+    processInBlocks (reference, blockSize, [&] (juce::AudioBuffer<float>& block) { alone.process (block, { true, 100.0f, seed }); });
     const auto expected = toneAmplitude (reference.getReadPointer (0) + start, input.getNumSamples() - start, frequency, rate)
                         / toneAmplitude (input.getReadPointer (0) + start, input.getNumSamples() - start, frequency, rate);
 
@@ -202,8 +206,8 @@ TEST (ChainField, WidthAndBassMonoActOnTheFinalMix)
     for (int i = (int) (0.03 * rate); i < output.getNumSamples(); ++i)
         ASSERT_EQ (output.getSample (0, i), output.getSample (1, i)) << i;
 
-    EXPECT_TRUE (processor.visualState.correlationValid.load());
-    EXPECT_NEAR (processor.visualState.correlation.load(), 1.0f, 1.0e-3f);
+    EXPECT_TRUE (processor.getVisualState().correlationValid.load());
+    EXPECT_NEAR (processor.getVisualState().correlation.load(), 1.0f, 1.0e-3f);
 }
 
 TEST (ChainField, VisualStateCorrelationOfIdenticalOppositeSilentAndMonoSignals)
@@ -229,17 +233,18 @@ TEST (ChainField, VisualStateCorrelationOfIdenticalOppositeSilentAndMonoSignals)
                 input.setSample (1, i, input.getSample (0, i) * c.rightFactor);
 
         render::renderBuffer (processor, input, rate, blockSize);
-        EXPECT_NEAR (processor.visualState.correlation.load(), c.correlation, 1.0e-3f) << c.name;
-        EXPECT_EQ (processor.visualState.correlationValid.load(), c.valid) << c.name;
+        EXPECT_NEAR (processor.getVisualState().correlation.load(), c.correlation, 1.0e-3f) << c.name;
+        EXPECT_EQ (processor.getVisualState().correlationValid.load(), c.valid) << c.name;
     }
 }
 
 TEST (ChainField, AnalysersSeeTheMeanOfTheInputAndOfTheOutput)
 {
-    const auto loudest = [] (dsp::SpectrumAnalyser& analyser)
+    const auto loudest = [] (SpectrumView spectrum)
     {
-        analyser.updateFromAudioThread();
-        return *std::max_element (analyser.bandLevels.begin(), analyser.bandLevels.end());
+        spectrum.drain();
+        const auto& levels = spectrum.getBandLevels();
+        return *std::max_element (levels.begin(), levels.end());
     };
 
     struct Case { const char* name; float rightFactor; float outputDb; bool inputSeen; bool outputSeen; };
@@ -259,19 +264,20 @@ TEST (ChainField, AnalysersSeeTheMeanOfTheInputAndOfTheOutput)
             input.setSample (1, i, input.getSample (0, i) * c.rightFactor);
 
         render::renderBuffer (processor, input, rate, 512);
-        EXPECT_EQ (loudest (processor.inputAnalyser) > 0.5f, c.inputSeen) << c.name;
-        EXPECT_EQ (loudest (processor.outputAnalyser) > 0.5f, c.outputSeen) << c.name;
+        EXPECT_EQ (loudest (processor.getInputSpectrum()) > 0.5f, c.inputSeen) << c.name;
+        EXPECT_EQ (loudest (processor.getOutputSpectrum()) > 0.5f, c.outputSeen) << c.name;
 
         dsp::SpectrumAnalyser::Peak peak;
 
         if (c.inputSeen)
         {
-            ASSERT_EQ (processor.inputAnalyser.getPeaks (&peak, 1, 100.0f, 5000.0f), 1) << c.name;
+            ASSERT_EQ (processor.getInputSpectrum().getPeaks (&peak, 1, 100.0f, 5000.0f), 1) << c.name;
             EXPECT_NEAR (peak.frequencyHz, 1000.0f, 3.0f) << c.name;
         }
 
+        // A release leaves nothing pending and nothing shown.
         processor.releaseResources();
-        EXPECT_EQ (processor.inputAnalyser.writeIndex.load(), 0);
-        EXPECT_EQ (*std::max_element (processor.outputAnalyser.bandLevels.begin(), processor.outputAnalyser.bandLevels.end()), 0.0f);
+        EXPECT_EQ (loudest (processor.getInputSpectrum()), 0.0f) << c.name;
+        EXPECT_EQ (loudest (processor.getOutputSpectrum()), 0.0f) << c.name;
     }
 }

@@ -171,7 +171,7 @@ TEST (ChainSignal, NoNonFiniteOrDenormalSampleUnderRandomAutomation)
     {
         if (block % 3 == 0)
             for (int row = 0; row < params::numParams; ++row)
-                if (auto* parameter = processor.apvts.getParameter (params::paramTable[(size_t) row].id))
+                if (auto* parameter = processor.getParameterState().getParameter (params::paramTable[(size_t) row].id))
                     parameter->setValueNotifyingHost (random.nextFloat());
 
         // Loud bursts, quiet passages and silence, so that filter tails decay towards zero.
@@ -277,7 +277,7 @@ TEST (ChainSignal, ParameterSetToNaNByTheHostReadsAsItsDefault)
     {
         BrulatorProcessor processor;
         processor.prepareToPlay (48000.0, 512);
-        auto* parameter = processor.apvts.getParameter (params::paramTable[(size_t) row].id);
+        auto* parameter = processor.getParameterState().getParameter (params::paramTable[(size_t) row].id);
         juce::AudioBuffer<float> output (2, 512 * 8);
         juce::MidiBuffer midi;
 
@@ -287,7 +287,7 @@ TEST (ChainSignal, ParameterSetToNaNByTheHostReadsAsItsDefault)
             {
                 parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
 
-                if (! std::isnan (processor.parameterManager.get (row)))
+                if (! std::isnan (processor.getParameterManager().get (row)))
                     return std::nullopt;
             }
 
@@ -323,7 +323,7 @@ TEST (ChainSignal, UnusableSampleRateFallsBackTo44100)
     {
         BrulatorProcessor processor;
         processor.prepareToPlay (rate, 512);
-        EXPECT_EQ (processor.currentSampleRate, 44100.0) << rate;
+        EXPECT_EQ (processor.getInputSpectrum().getSampleRate(), 44100.0) << rate;
 
         auto buffer = makeNoise (2, 512, 0.5f);
         juce::MidiBuffer midi;
@@ -424,28 +424,28 @@ TEST (ChainSignal, VisualStateDescribesTheLastBlock)
 {
     BrulatorProcessor processor;
     setParameters (processor, { { "brule", 100.0f }, { "freq", 2500.0f }, { "mix", 0.0f } });
-    processor.visualState.boostFrequencyHz.store (5.0f);
+    processor.showBoostFrequency (5.0f);
     processor.prepareToPlay (48000.0, 480);
 
-    EXPECT_EQ (processor.visualState.boostFrequencyHz.load(), 1000.0f);
-    EXPECT_EQ (processor.visualState.correlation.load(), 1.0f);
-    EXPECT_FALSE (processor.visualState.correlationValid.load());
-    EXPECT_EQ (processor.visualState.bruleAmount.load(), 0.0f);
+    EXPECT_EQ (processor.getVisualState().boostFrequencyHz.load(), 1000.0f);
+    EXPECT_EQ (processor.getVisualState().correlation.load(), 1.0f);
+    EXPECT_FALSE (processor.getVisualState().correlationValid.load());
+    EXPECT_EQ (processor.getVisualState().bruleAmount.load(), 0.0f);
 
     auto buffer = makeSine (2, 480, 0.5f, 1000.0, 48000.0); // whole cycles
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    EXPECT_FLOAT_EQ (processor.visualState.bruleAmount.load(), 1.0f);
-    EXPECT_FLOAT_EQ (processor.visualState.boostGainDb.load(), 18.0f);
-    EXPECT_FLOAT_EQ (processor.visualState.boostFrequencyHz.load(), 2500.0f);
-    EXPECT_NEAR (processor.visualState.inputRms.load(), 0.5f / std::sqrt (2.0f), 1.0e-4f);
+    EXPECT_FLOAT_EQ (processor.getVisualState().bruleAmount.load(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.getVisualState().boostGainDb.load(), 18.0f);
+    EXPECT_FLOAT_EQ (processor.getVisualState().boostFrequencyHz.load(), 2500.0f);
+    EXPECT_NEAR (processor.getVisualState().inputRms.load(), 0.5f / std::sqrt (2.0f), 1.0e-4f);
 
     // The output is the dry sine delayed by six samples: the same RMS but for its first samples.
-    EXPECT_NEAR (processor.visualState.outputRms.load(), 0.5f / std::sqrt (2.0f) * std::sqrt (474.0f / 480.0f), 2.0e-3f);
+    EXPECT_NEAR (processor.getVisualState().outputRms.load(), 0.5f / std::sqrt (2.0f) * std::sqrt (474.0f / 480.0f), 2.0e-3f);
 
     render::setParameter (processor, "brule", 0.0f);
     processor.processBlock (buffer, midi);
-    EXPECT_EQ (processor.visualState.boostGainDb.load(), 0.0f);
-    EXPECT_EQ (processor.visualState.bruleAmount.load(), 0.0f);
+    EXPECT_EQ (processor.getVisualState().boostGainDb.load(), 0.0f);
+    EXPECT_EQ (processor.getVisualState().bruleAmount.load(), 0.0f);
 }

@@ -14,13 +14,13 @@ namespace
         bool dirty;
     };
 
-    PresetIdentity identityOf (const BrulatorProcessor& processor)
+    PresetIdentity identityOf (BrulatorProcessor& processor)
     {
-        const auto& presets = processor.presetManager;
+        const auto& presets = processor.getPresetManager();
         return { presets.currentName, presets.currentIndex, presets.dirty };
     }
 
-    void expectIdentity (const BrulatorProcessor& processor, const PresetIdentity& expected)
+    void expectIdentity (BrulatorProcessor& processor, const PresetIdentity& expected)
     {
         const auto actual = identityOf (processor);
         EXPECT_EQ (actual.name, expected.name);
@@ -32,25 +32,25 @@ namespace
 TEST (CompareSlots, CaptureTagsACopyWithThePresetIdentity)
 {
     BrulatorProcessor processor;
-    processor.presetManager.loadFactoryPreset (3);
-    processor.presetManager.dirty = true;
+    processor.getPresetManager().loadFactoryPreset (3);
+    processor.getPresetManager().dirty = true;
 
     const auto slot = processor.getSession().captureSlot();
     EXPECT_TRUE (slot.hasType ("BRULATOR"));
     EXPECT_EQ (slot["presetName"].toString(), "Well Done");
     EXPECT_EQ ((int) slot["presetIndex"], 3);
     EXPECT_TRUE ((bool) slot["presetDirty"]);
-    EXPECT_FALSE (processor.apvts.state.hasProperty ("presetName")) << "the live state is not tagged";
+    EXPECT_FALSE (processor.getParameterState().state.hasProperty ("presetName")) << "the live state is not tagged";
 }
 
 TEST (CompareSlots, SwitchingSavesTheLiveStateAndBringsBackTheOther)
 {
     BrulatorProcessor processor;
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
 
     // Right after construction B holds the initial parameters without a preset identity.
-    processor.presetManager.loadFactoryPreset (3);
+    processor.getPresetManager().loadFactoryPreset (3);
     setPlain (processor, params::rowWidth, 150.0f);
     changes = 0;
 
@@ -63,8 +63,8 @@ TEST (CompareSlots, SwitchingSavesTheLiveStateAndBringsBackTheOther)
     EXPECT_EQ (processor.getSession().getSlot (0)["presetName"].toString(), "Well Done");
 
     // Work on B, then go back to A: exactly what was live before returns, name included.
-    processor.presetManager.loadFactoryPreset (20);
-    processor.presetManager.dirty = true;
+    processor.getPresetManager().loadFactoryPreset (20);
+    processor.getPresetManager().dirty = true;
     processor.getSession().recallSlot (0);
     EXPECT_EQ (processor.getSession().getActiveSlot(), 0);
     EXPECT_PLAIN (processor, params::rowBrule, 70.0f);
@@ -73,33 +73,33 @@ TEST (CompareSlots, SwitchingSavesTheLiveStateAndBringsBackTheOther)
     EXPECT_EQ (changes, 2);
 
     processor.getSession().recallSlot (1);
-    EXPECT_EQ (processor.parameterManager.getInt (params::rowPitchMode), 0);
+    EXPECT_EQ (processor.getParameterManager().getInt (params::rowPitchMode), 0);
     expectIdentity (processor, { "Fifth Stack", 20, true });
-    EXPECT_TRUE (processor.apvts.state.hasProperty ("presetName")) << "the recalled tags stay on the live state";
+    EXPECT_TRUE (processor.getParameterState().state.hasProperty ("presetName")) << "the recalled tags stay on the live state";
 }
 
 TEST (CompareSlots, RecallingTheActiveSlotKeepsTheLiveStateAndClearsUndo)
 {
     BrulatorProcessor processor;
     setPlain (processor, params::rowSnap, 33.0f);
-    processor.undoManager.beginNewTransaction();
+    processor.getUndoManager().beginNewTransaction();
     setPlain (processor, params::rowSnap, 34.0f);
-    processor.apvts.copyState();
-    ASSERT_TRUE (processor.undoManager.canUndo());
+    processor.getParameterState().copyState();
+    ASSERT_TRUE (processor.getUndoManager().canUndo());
 
     processor.getSession().recallSlot (0);
 
     EXPECT_EQ (processor.getSession().getActiveSlot(), 0);
     EXPECT_PLAIN (processor, params::rowSnap, 34.0f);
-    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.getUndoManager().canUndo());
 }
 
 TEST (CompareSlots, ResettingTheInactiveSlotMakesItActiveAndDefault)
 {
     BrulatorProcessor processor;
-    processor.presetManager.loadFactoryPreset (13);
+    processor.getPresetManager().loadFactoryPreset (13);
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
 
     processor.getSession().resetSlot (1);
 
@@ -124,11 +124,11 @@ TEST (CompareSlots, ResettingTheInactiveSlotMakesItActiveAndDefault)
 TEST (CompareSlots, ResettingTheActiveSlotKeepsTheOtherAndTheUndoHistory)
 {
     BrulatorProcessor processor;
-    processor.presetManager.loadFactoryPreset (5);
+    processor.getPresetManager().loadFactoryPreset (5);
     processor.getSession().setSlot (1, processor.getSession().captureSlot());
-    processor.undoManager.beginNewTransaction();
+    processor.getUndoManager().beginNewTransaction();
     setPlain (processor, params::rowSnap, 5.0f);
-    processor.apvts.copyState();
+    processor.getParameterState().copyState();
 
     processor.getSession().resetSlot (0);
 
@@ -136,7 +136,7 @@ TEST (CompareSlots, ResettingTheActiveSlotKeepsTheOtherAndTheUndoHistory)
     EXPECT_EQ (processor.getSession().getSlot (1)["presetName"].toString(), "Sweeping Fire");
     EXPECT_PLAIN (processor, params::rowSnap, 60.0f);
     EXPECT_EQ (processor.getSession().getSlot (0)["presetName"].toString(), "Init");
-    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_TRUE (processor.getUndoManager().canUndo());
 }
 
 TEST (CompareSlots, RecalledPresetIndexIsClampedToTheKnownPresets)
@@ -162,9 +162,9 @@ TEST (CompareSlots, RecalledPresetIndexIsClampedToTheKnownPresets)
         processor.getSession().setSlot (1, tagged);
         processor.getSession().recallSlot (1);
 
-        EXPECT_EQ (processor.presetManager.currentIndex, c.expected) << c.index.toString();
-        EXPECT_EQ (processor.presetManager.currentName, "From elsewhere");
-        EXPECT_FALSE (processor.presetManager.dirty);
+        EXPECT_EQ (processor.getPresetManager().currentIndex, c.expected) << c.index.toString();
+        EXPECT_EQ (processor.getPresetManager().currentName, "From elsewhere");
+        EXPECT_FALSE (processor.getPresetManager().dirty);
     }
 }
 

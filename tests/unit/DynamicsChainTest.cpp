@@ -19,7 +19,7 @@ namespace
     double loudnessOf (const juce::AudioBuffer<float>& buffer, int start, int length)
     {
         dsp::AutoGain::WeightedDetector detector;
-        detector.prepare (sampleRate, buffer.getNumChannels());
+        detector.prepare ({ sampleRate, 512, (juce::uint32) buffer.getNumChannels() });
         const auto coefficient = (float) std::exp (-1.0 / (sampleRate * 0.4));
         const juce::dsp::AudioBlock<const float> whole (buffer);
 
@@ -42,7 +42,7 @@ namespace
             juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
                                            juce::jmin (blockSize, audio.getNumSamples() - start));
             processor.processBlock (view, midi);
-            reductions.push_back (processor.visualState.snapReductionDb.load());
+            reductions.push_back (processor.getVisualState().snapReductionDb.load());
         }
 
         return reductions;
@@ -94,8 +94,8 @@ TEST (DynamicsChain, AutoGainMatchesTheOutputToTheInputLoudness)
     ASSERT_LT (boost, 18.0);
 
     EXPECT_NEAR (loudnessOf (matched, tailStart, tailLength), inputLoudness, 0.5);
-    EXPECT_NEAR (on.visualState.autoGainDb.load(), -boost, 0.5);
-    EXPECT_EQ (off.visualState.autoGainDb.load(), 0.0f);
+    EXPECT_NEAR (on.getVisualState().autoGainDb.load(), -boost, 0.5);
+    EXPECT_EQ (off.getVisualState().autoGainDb.load(), 0.0f);
 }
 
 TEST (DynamicsChain, AutoGainCorrectionIsHeldWithinEighteenDecibels)
@@ -111,5 +111,5 @@ TEST (DynamicsChain, AutoGainCorrectionIsHeldWithinEighteenDecibels)
     render::renderBuffer (on, input, sampleRate, blockSize);
 
     ASSERT_GT (loudnessOf (loud, 48000, 96000) - loudnessOf (input, 48000, 96000), 20.0);
-    EXPECT_NEAR (on.visualState.autoGainDb.load(), -18.0f, 1.0e-3f);
+    EXPECT_NEAR (on.getVisualState().autoGainDb.load(), -18.0f, 1.0e-3f);
 }

@@ -90,15 +90,15 @@ TEST (FactoryPresets, EachLoadResetsUnnamedParametersAndSetsNamedOnes)
 {
     BrulatorProcessor processor;
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
 
     for (int index = 0; index < (int) std::size (expectedPresets); ++index)
     {
         const auto& expected = expectedPresets[index];
         moveEveryParameter (processor, (float) index);
-        processor.presetManager.dirty = true;
+        processor.getPresetManager().dirty = true;
 
-        processor.presetManager.loadFactoryPreset (index);
+        processor.getPresetManager().loadFactoryPreset (index);
 
         std::map<int, float> named;
 
@@ -113,9 +113,9 @@ TEST (FactoryPresets, EachLoadResetsUnnamedParametersAndSetsNamedOnes)
                 << expected.name << " " << params::paramTable[(size_t) row].id;
         }
 
-        EXPECT_EQ (processor.presetManager.currentName, expected.name);
-        EXPECT_EQ (processor.presetManager.currentIndex, index);
-        EXPECT_FALSE (processor.presetManager.dirty);
+        EXPECT_EQ (processor.getPresetManager().currentName, expected.name);
+        EXPECT_EQ (processor.getPresetManager().currentIndex, index);
+        EXPECT_FALSE (processor.getPresetManager().dirty);
         EXPECT_EQ (changes, index + 1);
     }
 }
@@ -123,15 +123,15 @@ TEST (FactoryPresets, EachLoadResetsUnnamedParametersAndSetsNamedOnes)
 TEST (FactoryPresets, ChoicesAndDefaultsOfTheTrickierPresets)
 {
     BrulatorProcessor processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.getPresetManager();
 
     presets.loadFactoryPreset (13); // Kick Weight
     EXPECT_NEAR (plainOf (processor, params::rowResonance), 2.2f, 1.0e-4f);
     EXPECT_NEAR (plainOf (processor, params::rowWidth), 90.0f, 1.0e-3f);
-    EXPECT_EQ (processor.parameterManager.getInt (params::rowPitchMode), 3);
+    EXPECT_EQ (processor.getParameterManager().getInt (params::rowPitchMode), 3);
 
     presets.loadFactoryPreset (20); // Fifth Stack
-    EXPECT_EQ (processor.parameterManager.getInt (params::rowPitchMode), 0);
+    EXPECT_EQ (processor.getParameterManager().getInt (params::rowPitchMode), 0);
 
     setPlain (processor, params::rowLowcutFreq, 250.0f);
     presets.loadFactoryPreset (9); // Bass Cooker lists its low cut at the default
@@ -142,12 +142,12 @@ TEST (FactoryPresets, OutOfRangeIndexChangesNothing)
 {
     BrulatorProcessor processor;
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
     setPlain (processor, params::rowBrule, 77.0f);
     const auto before = snapshotOf (processor);
 
     for (int index : { -1, 25, 1000, std::numeric_limits<int>::min() })
-        processor.presetManager.loadFactoryPreset (index);
+        processor.getPresetManager().loadFactoryPreset (index);
 
     EXPECT_EQ (snapshotOf (processor), before);
     EXPECT_EQ (changes, 0);

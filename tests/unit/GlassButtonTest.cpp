@@ -142,14 +142,14 @@ TEST (GlassButton, BoundSwitchFollowsItsParameterAndEachClickIsOneNamedUndoStep)
     }
 
     EXPECT_EQ (calls.log, juce::StringArray ("on", "click", "off", "click", "on", "click"));
-    EXPECT_TRUE (f.processor.parameterManager.getBool (params::rowAutoGain));
+    EXPECT_TRUE (f.processor.getParameterManager().getBool (params::rowAutoGain));
     const auto index = f.indexOf (params::rowAutoGain);
     EXPECT_EQ (f.host.begins, (std::vector<int> { index, index, index }));
     EXPECT_EQ (f.host.ends, (std::vector<int> { index, index, index }));
     EXPECT_EQ (f.undoSteps(), juce::StringArray ("Auto Gain", "Auto Gain", "Auto Gain"));
 
-    f.processor.undoManager.undo();
-    f.processor.apvts.copyState();
+    f.processor.getUndoManager().undo();
+    f.processor.getParameterState().copyState();
     EXPECT_FALSE (button.isActive()) << "undo reaches the button through its parameter";
 }
 
@@ -251,7 +251,7 @@ TEST (GlassButton, PopupClickAsksTheHostForTheMenuAndNeverFlips)
 
         if (! requests.asked.empty())
         {
-            EXPECT_EQ (requests.asked[0], f.processor.apvts.getParameter ("delta"));
+            EXPECT_EQ (requests.asked[0], f.processor.getParameterState().getParameter ("delta"));
         }
     }
 
@@ -301,7 +301,7 @@ TEST (GlassButton, ReturnOnABoundSwitchIsANamedUndoStep)
     GlassButton button (f.context, params::rowScatterOn);
 
     EXPECT_TRUE (button.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (f.processor.parameterManager.getBool (params::rowScatterOn));
+    EXPECT_TRUE (f.processor.getParameterManager().getBool (params::rowScatterOn));
     EXPECT_EQ (f.undoSteps(), juce::StringArray ("Scatter"));
 }
 
@@ -368,7 +368,7 @@ TEST (GlassButton, AccessibilityPressActsLikeAClickWithoutAnUndoStep)
         c.button->onDoubleClick = nullptr;
     }
 
-    EXPECT_FALSE (f.processor.parameterManager.getBool (params::rowLfoRetrig));
+    EXPECT_FALSE (f.processor.getParameterManager().getBool (params::rowLfoRetrig));
     EXPECT_EQ (f.host.begins.size(), 2u) << "the focus edit and the press, each a complete gesture";
     EXPECT_EQ (f.undoSteps(), juce::StringArray ("Focus"));
 }

@@ -51,7 +51,7 @@ TEST (BoundedXml, AcceptsWhatWeWriteAtTheDepthLimit)
     const auto state = xmlTextOf (saveState (processor));
     EXPECT_NE (parse (state), nullptr);
 
-    const auto preset = processor.apvts.copyState().createXml()->toString();
+    const auto preset = processor.getParameterState().copyState().createXml()->toString();
     EXPECT_NE (parse (preset), nullptr) << "multi-line text with CR LF and wrapped attributes";
 
     const auto atLimit = repeated ("<a>", maxXmlDepth) + repeated ("</a>", maxXmlDepth);
@@ -136,8 +136,8 @@ TEST (HostileState, GarbageTruncatedOversizedAndDeepBlocksChangeNothing)
     {
         BrulatorProcessor processor;
         moveEveryParameter (processor, 5.0f);
-        processor.presetManager.loadFactoryPreset (6);
-        processor.presetManager.dirty = true;
+        processor.getPresetManager().loadFactoryPreset (6);
+        processor.getPresetManager().dirty = true;
         processor.getSession().setEditorScale (1.3f);
         processor.getSession().setProgram (6);
         const auto before = snapshotOf (processor);

@@ -1,6 +1,7 @@
 // The LFO's four destinations and its host transport, measured through the real processor.
 
 #include "SignalTools.h"
+#include "core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST (LfoChain, PanMovesConstantPowerBetweenTheSides)
     const auto output = renderBlocks (modulated, input, [&] (int b)
     {
         const auto blockStart = (double) b * blockSize / sampleRate;
-        ASSERT_NEAR (modulated.visualState.lfoPan.load(), quarterSine (blockStart), 1.0e-4) << b;
+        ASSERT_NEAR (modulated.getVisualState().lfoPan.load(), quarterSine (blockStart), 1.0e-4) << b;
     });
 
     const auto left = windowGains (output, reference, 0);
@@ -158,7 +159,7 @@ TEST (LfoChain, PanDoesNothingInMono)
     setParameters (modulated, { { "lfoPanOn", 1.0f }, { "lfoPanDepth", 100.0f } });
 
     const auto reference = renderBlocks (plain, input);
-    const auto output = renderBlocks (modulated, input, [&] (int) { ASSERT_EQ (modulated.visualState.lfoPan.load(), 0.0f); });
+    const auto output = renderBlocks (modulated, input, [&] (int) { ASSERT_EQ (modulated.getVisualState().lfoPan.load(), 0.0f); });
 
     EXPECT_EQ (maxDelayedError (output, reference, 0), 0.0f);
 }
@@ -173,12 +174,12 @@ TEST (LfoChain, BruleSwingsTheMacroFromTheBlockStartValue)
     {
         const auto v = quarterSine ((double) b * blockSize / sampleRate);
         const auto expected = 0.8 * (1.0 - 0.5 * (1.0 - v) * 0.5);
-        ASSERT_NEAR (processor.visualState.bruleAmount.load(), expected, 1.0e-4) << b;
-        ASSERT_NEAR (processor.visualState.boostGainDb.load(), 18.0 * std::pow (expected, 0.8), 1.0e-3) << b;
+        ASSERT_NEAR (processor.getVisualState().bruleAmount.load(), expected, 1.0e-4) << b;
+        ASSERT_NEAR (processor.getVisualState().boostGainDb.load(), 18.0 * std::pow (expected, 0.8), 1.0e-3) << b;
     });
 
     render::setParameter (processor, "lfoBruleOn", 0.0f);
-    renderBlocks (processor, makeNoise (2, 8192, 0.1f), [&] (int) { ASSERT_FLOAT_EQ (processor.visualState.bruleAmount.load(), 0.8f); });
+    renderBlocks (processor, makeNoise (2, 8192, 0.1f), [&] (int) { ASSERT_FLOAT_EQ (processor.getVisualState().bruleAmount.load(), 0.8f); });
 }
 
 TEST (LfoChain, FrequencySweepsTwoOctavesEitherWay)
@@ -190,7 +191,7 @@ TEST (LfoChain, FrequencySweepsTwoOctavesEitherWay)
     renderBlocks (processor, makeNoise (2, oneSecond, 0.1f), [&] (int b)
     {
         const auto v = quarterSine ((double) (b + 1) * blockSize / sampleRate);
-        ASSERT_NEAR (processor.visualState.boostFrequencyHz.load(), 1000.0 * std::pow (4.0, v), 0.5) << b;
+        ASSERT_NEAR (processor.getVisualState().boostFrequencyHz.load(), 1000.0 * std::pow (4.0, v), 0.5) << b;
     });
 
     // Audibly: a square LFO puts the boost on a 4 kHz tone for one half of the bar and two
@@ -219,7 +220,7 @@ TEST (LfoChain, FollowsTheHostTempoAndRetriggersAtTransportStart)
         renderBlocks (processor, makeNoise (2, oneSecond / 2, 0.1f), [&] (int b)
         {
             const auto beats = (double) (b + 1) * blockSize / sampleRate * bpm / 60.0;
-            ASSERT_NEAR (processor.visualState.lfoPhase.load(), beats - std::floor (beats), 1.0e-4) << bpm << ", block " << b;
+            ASSERT_NEAR (processor.getVisualState().lfoPhase.load(), beats - std::floor (beats), 1.0e-4) << bpm << ", block " << b;
             playHead.ppq += (double) blockSize / sampleRate * bpm / 60.0;
         });
 
@@ -263,7 +264,7 @@ TEST (LfoChain, BlockLongerThanPreparedContinuesTheHostPositionAcrossItsPieces)
     }
 
     EXPECT_LE (maxDelayedError (wholeBuffer, piecesBuffer, 0), 1.0e-6f);
-    EXPECT_NEAR (whole.visualState.lfoPhase.load(), pieces.visualState.lfoPhase.load(), 1.0e-5f);
+    EXPECT_NEAR (whole.getVisualState().lfoPhase.load(), pieces.getVisualState().lfoPhase.load(), 1.0e-5f);
 
     whole.setPlayHead (nullptr);
     pieces.setPlayHead (nullptr);
@@ -273,27 +274,36 @@ TEST (LfoChain, UnusableHostTempoRunsAt120AndBadPositionsKeepTheJumpTracker)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
+    // The engine itself, driven with the processor's parameters, so that its jump tracker can
+    // be read.
     BrulatorProcessor processor;
     setParameters (processor, { { "lfoRate", 5.0f }, { "lfoRetrig", 1.0f } });
+    VisualState visuals;
+    Engine engine (processor.getParameterManager(), visuals);
+    engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+
     FakePlayHead playHead;
     playHead.bpm = nan;
     playHead.ppq = 5.0;
-    processor.setPlayHead (&playHead);
 
-    renderBlocks (processor, makeNoise (2, 512, 0.1f));
-    EXPECT_NEAR (processor.visualState.lfoPhase.load(), 2.0 * blockSize / sampleRate, 1.0e-5);
-    EXPECT_EQ (processor.lastPpq, 5.0);
+    auto buffer = makeNoise (2, blockSize, 0.1f);
+    const auto process = [&] (juce::AudioPlayHead* host)
+    {
+        engine.process (juce::dsp::AudioBlock<float> (buffer), 2, dsp::SyncedLFO::Transport::fromPlayHead (host));
+    };
+
+    process (&playHead);
+    EXPECT_NEAR (visuals.lfoPhase.load(), 2.0 * blockSize / sampleRate, 1.0e-5);
+    EXPECT_EQ (engine.getLastPpq(), 5.0);
 
     // A position that is not a number is no position at all: the tracker keeps the last one.
     playHead.ppq = nan;
-    auto buffer = makeNoise (2, blockSize, 0.1f);
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (processor.lastPpq, 5.0);
+    buffer = makeNoise (2, blockSize, 0.1f);
+    process (&playHead);
+    EXPECT_EQ (engine.getLastPpq(), 5.0);
     EXPECT_TRUE (std::isfinite (buffer.getRMSLevel (0, 0, blockSize)));
-    EXPECT_TRUE (std::isfinite (processor.visualState.lfoPhase.load()));
+    EXPECT_TRUE (std::isfinite (visuals.lfoPhase.load()));
 
-    processor.setPlayHead (nullptr);
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (processor.lastPpq, -1.0);
+    process (nullptr);
+    EXPECT_EQ (engine.getLastPpq(), -1.0);
 }

@@ -1,3 +1,4 @@
+#include "core/ParamTable.h"
 #include "dsp/LfoShapes.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@ namespace
     {
         auto buffer = makeSine (2, (int) sampleRate, 0.25f, frequency, sampleRate);
         const auto input = buffer;
-        processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block) { lowCut.process (block, 2, cutoff); });
+        processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block) { lowCut.process (block, { cutoff }); });
 
         const auto start = buffer.getNumSamples() / 2;
         const auto length = buffer.getNumSamples() - start;
@@ -30,7 +30,7 @@ TEST (LowCut, IsThreeDecibelsDownAtItsFrequencyAndFlatAbove)
     for (float cutoff : { 20.0f, 80.0f, 400.0f })
     {
         LowCut lowCut;
-        lowCut.prepare (sampleRate, 2);
+        lowCut.prepare ({ sampleRate, 512, 2 });
         EXPECT_NEAR (toDb (gainAt (lowCut, cutoff, cutoff)), -3.0103, 0.02) << cutoff;
         EXPECT_NEAR (toDb (gainAt (lowCut, cutoff * 10.0, cutoff)), 0.0, 0.01) << cutoff;
         EXPECT_LT (toDb (gainAt (lowCut, cutoff / 4.0, cutoff)), -23.0) << cutoff;
@@ -42,10 +42,10 @@ TEST (LowCut, BelowTwentyHertzIsOffAndBitExact)
     for (float cutoff : { 0.0f, 19.9f })
     {
         LowCut lowCut;
-        lowCut.prepare (sampleRate, 2);
+        lowCut.prepare ({ sampleRate, 512, 2 });
         auto buffer = makeNoise (2, 4800, 0.5f);
         const auto input = buffer;
-        lowCut.process (buffer, 2, cutoff);
+        lowCut.process (buffer, { cutoff });
 
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 4800u));
@@ -55,7 +55,7 @@ TEST (LowCut, BelowTwentyHertzIsOffAndBitExact)
 TEST (LowCut, SmallSweepStepsRebuildOnlyOnceAQuarterHertzAccumulates)
 {
     LowCut lowCut;
-    lowCut.prepare (sampleRate, 1);
+    lowCut.prepare ({ sampleRate, 512, 1 });
     juce::AudioBuffer<float> block (1, 64);
     block.clear();
 
@@ -66,7 +66,7 @@ TEST (LowCut, SmallSweepStepsRebuildOnlyOnceAQuarterHertzAccumulates)
 
     for (auto [requested, built] : sweep)
     {
-        lowCut.process (block, 1, requested);
+        lowCut.process (block, { requested });
         EXPECT_FLOAT_EQ (lowCut.getFrequency(), built) << requested;
     }
 }
@@ -74,16 +74,16 @@ TEST (LowCut, SmallSweepStepsRebuildOnlyOnceAQuarterHertzAccumulates)
 TEST (LowCut, ComingBackOnStartsFromFreshMemory)
 {
     LowCut lowCut;
-    lowCut.prepare (sampleRate, 1);
+    lowCut.prepare ({ sampleRate, 512, 1 });
 
     auto block = makeNoise (1, 480, 0.5f, 2);
-    lowCut.process (block, 1, 150.0f);
+    lowCut.process (block, { 150.0f });
 
     // One block off, then on again at the same frequency: silence in, silence out. Memory
     // left from before would ring out here as a click.
     block.clear();
-    lowCut.process (block, 1, 0.0f);
-    lowCut.process (block, 1, 150.0f);
+    lowCut.process (block, { 0.0f });
+    lowCut.process (block, { 150.0f });
 
     for (int i = 0; i < 480; ++i)
         ASSERT_EQ (block.getSample (0, i), 0.0f) << i;

@@ -51,9 +51,9 @@ TEST (ParameterBinding, DragIsOneGestureAndOneUndoStepNamedAfterTheParameter)
     EXPECT_EQ (f.host.changes, (std::vector<int> { index, index }));
     EXPECT_EQ (f.undoSteps(), juce::StringArray ("Focus"));
 
-    f.processor.undoManager.undo();
-    f.processor.apvts.copyState();
-    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowResonance), 4.0f);
+    f.processor.getUndoManager().undo();
+    f.processor.getParameterState().copyState();
+    EXPECT_FLOAT_EQ (f.processor.getParameterManager().get (params::rowResonance), 4.0f);
 }
 
 TEST (ParameterBinding, TwoDragsMakeTwoStepsAndAnUnnamedEditJoinsTheLast)
@@ -76,10 +76,10 @@ TEST (ParameterBinding, TwoDragsMakeTwoStepsAndAnUnnamedEditJoinsTheLast)
 
     EXPECT_EQ (f.undoSteps(), juce::StringArray ("Pitch", "Focus"));
 
-    f.processor.undoManager.undo();
-    f.processor.apvts.copyState();
-    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowPitch), 0.0f);
-    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowResonance), 6.0f);
+    f.processor.getUndoManager().undo();
+    f.processor.getParameterState().copyState();
+    EXPECT_FLOAT_EQ (f.processor.getParameterManager().get (params::rowPitch), 0.0f);
+    EXPECT_FLOAT_EQ (f.processor.getParameterManager().get (params::rowResonance), 6.0f);
 }
 
 TEST (ParameterBinding, OneShotEditsAreCompleteGesturesOnlyWhenTheValueChanges)
@@ -98,7 +98,7 @@ TEST (ParameterBinding, OneShotEditsAreCompleteGesturesOnlyWhenTheValueChanges)
     EXPECT_EQ (f.host.begins, (std::vector<int> { index, index }));
     EXPECT_EQ (f.host.ends, (std::vector<int> { index, index }));
     EXPECT_EQ (f.host.changes, (std::vector<int> { index, index }));
-    EXPECT_FLOAT_EQ (f.processor.parameterManager.get (params::rowOutput), 0.0f);
+    EXPECT_FLOAT_EQ (f.processor.getParameterManager().get (params::rowOutput), 0.0f);
 }
 
 TEST (ParameterBinding, ControlDestroyedMidDragClosesItsGesture)
@@ -181,7 +181,7 @@ TEST (ParameterBinding, AsksTheHostForTheBoundParametersMenu)
     editor.setHostContext (&host);
     EXPECT_TRUE (frequency.showHostMenu (control));
     ASSERT_EQ (requests.asked.size(), 1u);
-    EXPECT_EQ (requests.asked[0], f.processor.apvts.getParameter ("freq"));
+    EXPECT_EQ (requests.asked[0], f.processor.getParameterState().getParameter ("freq"));
     ASSERT_EQ (requests.shownAt.size(), 1u);
     EXPECT_EQ (requests.shownAt[0],
                editor.getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition()).roundToInt());

@@ -10,7 +10,7 @@ namespace
 {
     juce::RangedAudioParameter& parameter (BrulatorProcessor& p, int row)
     {
-        auto* result = p.apvts.getParameter (paramTable[(size_t) row].id);
+        auto* result = p.getParameterState().getParameter (paramTable[(size_t) row].id);
         EXPECT_NE (result, nullptr);
         return *result;
     }
@@ -47,17 +47,17 @@ TEST (ParameterTable, PublishesEveryRowInOrderWithVersionHintOne)
         EXPECT_EQ (withId->getVersionHint(), 1) << row;
         EXPECT_EQ (withId->getName (100), juce::String (spec.name)) << row;
 
-        const bool expectAutomatable = row != 9 && row != 30 && row != 35;
+        const bool expectAutomatable = row != params::rowDelta && row != params::rowScatterSeed && row != params::rowRollLowCut;
         EXPECT_EQ (published[row]->isAutomatable(), expectAutomatable) << spec.id;
-        EXPECT_EQ (processor.parameterManager.raw[(size_t) row],
-                   processor.apvts.getRawParameterValue (spec.id)) << row;
+        EXPECT_EQ (processor.getParameterManager().raw[(size_t) row],
+                   processor.getParameterState().getRawParameterValue (spec.id)) << row;
     }
 }
 
 TEST (ParameterTable, DefaultsAfterConstruction)
 {
     BrulatorProcessor processor;
-    const auto& pm = processor.parameterManager;
+    const auto& pm = processor.getParameterManager();
 
     EXPECT_EQ (pm.getInt (params::rowPitchMode), 3);   // Grit
     EXPECT_EQ (pm.getInt (params::rowLfoRate), 5);     // 1/4
@@ -92,7 +92,7 @@ TEST (ParameterTable, SkewsPutTheCentredDefaultsAtHalfTravel)
 TEST (ParameterTable, PlainValuesAreClampedAndRounded)
 {
     BrulatorProcessor processor;
-    const auto& pm = processor.parameterManager;
+    const auto& pm = processor.getParameterManager();
 
     struct Case { int row; float written; float stored; };
     const Case cases[] {
@@ -114,7 +114,7 @@ TEST (ParameterTable, PlainValuesAreClampedAndRounded)
 TEST (ParameterTable, ManagerRangesFollowTheRowKind)
 {
     BrulatorProcessor processor;
-    const auto& ranges = processor.parameterManager.ranges;
+    const auto& ranges = processor.getParameterManager().ranges;
 
     struct Case { int row; float start; float end; float skew; };
     const Case cases[] {
@@ -140,7 +140,7 @@ TEST (ParameterTable, ManagerRangesFollowTheRowKind)
 TEST (ParameterTable, FindRowMatchesIdsExactly)
 {
     EXPECT_EQ (params::findRow ("oversample"), params::rowOversample);
-    EXPECT_EQ (params::findRow ("brule"), 0);
+    EXPECT_EQ (params::findRow ("brule"), params::rowBrule);
     EXPECT_EQ (params::findRow ("Brule"), -1);
     EXPECT_EQ (params::findRow (""), -1);
 }

@@ -17,9 +17,9 @@ namespace
     {
         auto output = input;
         PitchShifter shifter;
-        shifter.prepare (sampleRate, input.getNumChannels());
+        shifter.prepare ({ sampleRate, 512, (juce::uint32) input.getNumChannels() });
         processInBlocks (output, blockSize, [&] (juce::AudioBuffer<float>& block)
-                         { shifter.process (block, input.getNumChannels(), semitones, mode, blendPercent); });
+                         { shifter.process (block, { semitones, mode, blendPercent }); });
         return output;
     }
 
@@ -54,7 +54,7 @@ TEST (PitchShifter, RingHoldsTheLongestGrainTwiceAtEveryRate)
     for (auto [rate, size] : cases)
     {
         PitchShifter shifter;
-        shifter.prepare (rate, 2);
+        shifter.prepare ({ rate, 512, 2 });
         EXPECT_EQ (shifter.getBufferSize(), size) << rate;
         ASSERT_EQ (shifter.getChannels().size(), 2u);
         EXPECT_EQ (shifter.getChannels()[1].buffer.size(), (size_t) size);
@@ -152,11 +152,11 @@ TEST (PitchShifter, ReturningToZeroFadesOutThenPassesExactly)
     auto output = input;
 
     PitchShifter shifter;
-    shifter.prepare (sampleRate, 1);
+    shifter.prepare ({ sampleRate, 512, 1 });
     int processed = 0;
     processInBlocks (output, blockSize, [&] (juce::AudioBuffer<float>& block)
     {
-        shifter.process (block, 1, processed < total / 2 ? 7.0f : 0.0f, PitchShifter::tight, 100.0f);
+        shifter.process (block, { processed < total / 2 ? 7.0f : 0.0f, PitchShifter::tight, 100.0f });
         processed += block.getNumSamples();
     });
 
@@ -172,10 +172,10 @@ TEST (PitchShifter, ReturningToZeroFadesOutThenPassesExactly)
 TEST (PitchShifter, TransportResetForgetsTheLevelMatchButKeepsTheRing)
 {
     PitchShifter shifter;
-    shifter.prepare (sampleRate, 1);
+    shifter.prepare ({ sampleRate, 512, 1 });
     auto tone = signal (8.0 * tightGrainRate, 1.0);
     processInBlocks (tone, blockSize, [&] (juce::AudioBuffer<float>& block)
-                     { shifter.process (block, 1, 12.0f, PitchShifter::tight, 100.0f); });
+                     { shifter.process (block, { 12.0f, PitchShifter::tight, 100.0f }); });
 
     const auto& channel = shifter.getChannels()[0];
     ASSERT_NE (channel.matchGain, 1.0f);
@@ -189,7 +189,7 @@ TEST (PitchShifter, TransportResetForgetsTheLevelMatchButKeepsTheRing)
     EXPECT_EQ (channel.buffer, ringBefore);
     EXPECT_EQ (channel.writeIndex, writeBefore);
 
-    shifter.release();
+    shifter.reset();
     EXPECT_EQ (channel.writeIndex, 0);
     EXPECT_EQ (std::count (channel.buffer.begin(), channel.buffer.end(), 0.0f), (long) channel.buffer.size());
 }

@@ -35,14 +35,14 @@ TEST (ProcessorHost, ProgramsAreTheFactoryPresets)
 
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 3);
-    EXPECT_EQ (processor.presetManager.currentName, "Well Done");
-    EXPECT_FLOAT_EQ (processor.parameterManager.get (params::rowBrule), 70.0f);
+    EXPECT_EQ (processor.getPresetManager().currentName, "Well Done");
+    EXPECT_FLOAT_EQ (processor.getParameterManager().get (params::rowBrule), 70.0f);
 
     for (int outside : { 25, -1, 1000 })
     {
         processor.setCurrentProgram (outside);
         EXPECT_EQ (processor.getCurrentProgram(), 3) << outside;
-        EXPECT_EQ (processor.presetManager.currentName, "Well Done") << outside;
+        EXPECT_EQ (processor.getPresetManager().currentName, "Well Done") << outside;
     }
 
     processor.changeProgramName (3, "Renamed");
@@ -93,17 +93,20 @@ TEST (ProcessorHost, CountsLiveInstances)
 TEST (ProcessorHost, UndoManagerKeepsTheConfiguredHistory)
 {
     BrulatorProcessor processor;
-    EXPECT_EQ (processor.apvts.undoManager, &processor.undoManager);
-    EXPECT_EQ (processor.apvts.state.getType().toString(), "BRULATOR");
+    EXPECT_EQ (processor.getParameterState().undoManager, &processor.getUndoManager());
+    EXPECT_EQ (processor.getParameterState().state.getType().toString(), "BRULATOR");
 }
 
 TEST (ProcessorHost, FirstLatencyReportIsAlwaysMadeThenOnlyChanges)
 {
-    BrulatorProcessor processor;
-    EXPECT_EQ (processor.reportedLatency.load(), -1);
+    LatencyReport report;
+    EXPECT_EQ (report.getReported(), -1);
+    EXPECT_EQ (report.takeChange(), std::optional<int> (0));
+    EXPECT_EQ (report.getReported(), 0);
+    EXPECT_EQ (report.takeChange(), std::nullopt);
 
+    BrulatorProcessor processor;
     processor.handleAsyncUpdate();
-    EXPECT_EQ (processor.reportedLatency.load(), 0);
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
     struct Listener : juce::AudioProcessorListener
@@ -120,7 +123,11 @@ TEST (ProcessorHost, FirstLatencyReportIsAlwaysMadeThenOnlyChanges)
     processor.handleAsyncUpdate();
     EXPECT_EQ (listener.latencyChanges, 0);
 
-    processor.pendingLatency = 6;
+    // Computed on a host thread, the latency waits for the message thread.
+    std::thread host ([&] { processor.prepareToPlay (48000.0, 512); });
+    host.join();
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
     processor.handleAsyncUpdate();
     processor.handleAsyncUpdate();
     EXPECT_EQ (listener.latencyChanges, 1);
@@ -133,7 +140,10 @@ TEST (ProcessorHost, LatencyThatReturnsBeforeItIsReportedLeavesTheReportAlone)
     BrulatorProcessor processor;
     processor.prepareToPlay (48000.0, 64);
     const auto latency4x = processor.getLatencySamples();
-    ASSERT_NE (juce::roundToInt (processor.oversamplers[0]->getLatencyInSamples()), latency4x);
+    BrulatorProcessor at2x;
+    test::setPlain (at2x, params::rowOversample, 0.0f);
+    at2x.prepareToPlay (48000.0, 64);
+    ASSERT_NE (at2x.getLatencySamples(), latency4x);
 
     // 4x -> 2x -> 4x on the audio thread, faster than the message thread picks it up.
     std::thread audio ([&]

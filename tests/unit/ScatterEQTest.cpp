@@ -32,7 +32,7 @@ namespace
         auto buffer = makeSine (2, (int) rate / 2, 0.1f, frequency, rate);
         const auto input = buffer;
         processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block)
-                         { eq.process (block, 2, on, amountPercent, seed); });
+                         { eq.process (block, { on, amountPercent, seed }); });
 
         const auto start = buffer.getNumSamples() / 2;
         const auto length = buffer.getNumSamples() - start;
@@ -72,10 +72,10 @@ TEST (ScatterEQ, TwoInstancesWithTheSameSeedSoundTheSame)
 
     auto a = noise, b = noise;
     ScatterEQ first, second;
-    first.prepare (sampleRate, 2);
-    second.prepare (sampleRate, 2);
-    processInBlocks (a, 480, [&] (juce::AudioBuffer<float>& block) { first.process (block, 2, true, 80.0f, 777); });
-    processInBlocks (b, 333, [&] (juce::AudioBuffer<float>& block) { second.process (block, 2, true, 80.0f, 777); });
+    first.prepare ({ sampleRate, 512, 2 });
+    second.prepare ({ sampleRate, 512, 2 });
+    processInBlocks (a, 480, [&] (juce::AudioBuffer<float>& block) { first.process (block, { true, 80.0f, 777 }); });
+    processInBlocks (b, 333, [&] (juce::AudioBuffer<float>& block) { second.process (block, { true, 80.0f, 777 }); });
 
     for (int i = 0; i < ScatterEQ::numBands; ++i)
     {
@@ -89,8 +89,8 @@ TEST (ScatterEQ, TwoInstancesWithTheSameSeedSoundTheSame)
     // Another seed colours the same noise differently.
     auto c = noise;
     ScatterEQ third;
-    third.prepare (sampleRate, 2);
-    third.process (c, 2, true, 80.0f, 778);
+    third.prepare ({ sampleRate, 512, 2 });
+    third.process (c, { true, 80.0f, 778 });
     EXPECT_NE (0, std::memcmp (a.getReadPointer (0), c.getReadPointer (0), sizeof (float) * 48000u));
 }
 
@@ -130,7 +130,7 @@ TEST (ScatterEQ, MeasuredResponseIsTheCascadeOfTheFiveDrawnBands)
                 expected *= peakingMagnitude (ScatterEQ::drawBand (c.seed, band, c.amountPercent * 0.01f), frequency, c.rate);
 
             ScatterEQ eq;
-            eq.prepare (c.rate, 2);
+            eq.prepare ({ c.rate, 512, 2 });
             EXPECT_NEAR (toDb (measuredGain (eq, frequency, true, c.amountPercent, c.seed, c.rate)), toDb (expected), 0.05)
                 << "seed " << c.seed << " band " << i << " at " << c.rate;
         }
@@ -147,9 +147,9 @@ TEST (ScatterEQ, OffOrNoAmountLeavesTheSignalBitExact)
     for (const auto& c : cases)
     {
         ScatterEQ eq;
-        eq.prepare (sampleRate, 2);
+        eq.prepare ({ sampleRate, 512, 2 });
         auto buffer = noise;
-        processInBlocks (buffer, 480, [&] (juce::AudioBuffer<float>& block) { eq.process (block, 2, c.on, c.amountPercent, 5); });
+        processInBlocks (buffer, 480, [&] (juce::AudioBuffer<float>& block) { eq.process (block, { c.on, c.amountPercent, 5 }); });
 
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (ch), noise.getReadPointer (ch), sizeof (float) * 9600u))
@@ -160,7 +160,7 @@ TEST (ScatterEQ, OffOrNoAmountLeavesTheSignalBitExact)
 TEST (ScatterEQ, SwitchingOnAgainRebuildsWithTheCurrentAmount)
 {
     ScatterEQ eq;
-    eq.prepare (sampleRate, 2);
+    eq.prepare ({ sampleRate, 512, 2 });
     const auto frequency = ScatterEQ::drawBand (9, 2, 1.0f).frequency;
     const auto on = measuredGain (eq, frequency, true, 100.0f, 9);
 

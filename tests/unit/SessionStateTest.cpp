@@ -76,7 +76,7 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
 {
     BrulatorProcessor source;
     moveEveryParameter (source, 1.0f);
-    source.presetManager.currentName = "Somewhere";
+    source.getPresetManager().currentName = "Somewhere";
     source.getSession().setSlot (1, source.getSession().captureSlot());
     moveEveryParameter (source, 2.0f);
     source.getSession().setEditorScale (1.25f);
@@ -86,12 +86,12 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
     const auto saved = saveState (source);
 
     BrulatorProcessor restored;
-    restored.presetManager.currentName = "Shown before";
+    restored.getPresetManager().currentName = "Shown before";
     moveEveryParameter (restored, 3.0f);
-    restored.undoManager.beginNewTransaction();
+    restored.getUndoManager().beginNewTransaction();
     setPlain (restored, params::rowBrule, 12.0f);
-    restored.apvts.copyState();
-    ASSERT_TRUE (restored.undoManager.canUndo());
+    restored.getParameterState().copyState();
+    ASSERT_TRUE (restored.getUndoManager().canUndo());
 
     restore (restored, saved);
 
@@ -105,16 +105,16 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
     EXPECT_TRUE (restored.getSession().getSlot (0).isEquivalentTo (source.getSession().getSlot (0)));
     EXPECT_TRUE (restored.getSession().getSlot (1).isEquivalentTo (source.getSession().getSlot (1)));
     EXPECT_EQ (restored.getSession().getSlot (1)["presetName"].toString(), "Somewhere");
-    EXPECT_FALSE (restored.undoManager.canUndo());
-    EXPECT_EQ (restored.presetManager.currentName, "Shown before");
+    EXPECT_FALSE (restored.getUndoManager().canUndo());
+    EXPECT_EQ (restored.getPresetManager().currentName, "Shown before");
 }
 
 TEST (SessionState, SavedBytesAreRepeatableAndSurviveARestore)
 {
     BrulatorProcessor source;
-    source.presetManager.loadFactoryPreset (24);
+    source.getPresetManager().loadFactoryPreset (24);
     source.getSession().setSlot (1, source.getSession().captureSlot());
-    source.presetManager.loadFactoryPreset (13);
+    source.getPresetManager().loadFactoryPreset (13);
     setPlain (source, params::rowScatterSeed, 4321.0f);
     source.getSession().setEditorScale (1.25f);
     setActiveSlot (source, 1);
@@ -148,7 +148,7 @@ TEST (SessionState, BareParameterTreeReplacesOnlyTheParameters)
 {
     BrulatorProcessor source;
     setPlain (source, params::rowFreq, 3000.0f);
-    const auto bare = source.apvts.copyState().createXml();
+    const auto bare = source.getParameterState().copyState().createXml();
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*bare, block);
 
@@ -258,7 +258,7 @@ TEST (SessionState, PartialParameterTreeKeepsTheRestAcrossLaterSaves)
     BrulatorProcessor processor;
     setPlain (processor, params::rowSnap, 12.0f);
     setPlain (processor, params::rowWidth, 150.0f);
-    processor.apvts.copyState();
+    processor.getParameterState().copyState();
 
     restore (processor, stateBlockOf (sessionText ({}, "<BRULATOR><PARAM id=\"freq\" value=\"2500\"/>"
                                                        "<PARAM id=\"mix\"/><PARAM id=\"brule\" value=\"nan\"/>"
@@ -291,7 +291,7 @@ TEST (SessionState, ProgramChangeAndRestoreFromAnotherThreadNotifyOnTheMessageTh
     BrulatorProcessor processor;
     int calls = 0;
     bool offThread = false;
-    processor.presetManager.onPresetChanged = [&]
+    processor.getPresetManager().onPresetChanged = [&]
     {
         ++calls;
         offThread |= ! juce::MessageManager::existsAndIsCurrentThread();
@@ -310,7 +310,7 @@ TEST (SessionState, ProgramChangeAndRestoreFromAnotherThreadNotifyOnTheMessageTh
 
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (processor.getCurrentProgram(), 7);
-    EXPECT_EQ (processor.presetManager.currentName, "Ping Pong Burn");
+    EXPECT_EQ (processor.getPresetManager().currentName, "Ping Pong Burn");
     EXPECT_PLAIN (processor, params::rowBrule, 50.0f);
 
     pumpMessages();

@@ -44,8 +44,8 @@ namespace
     SnapCompressor prepared (float snap, float brule, int channels = 2)
     {
         SnapCompressor comp;
-        comp.prepare (sampleRate, channels);
-        comp.setParameters (snap, brule);
+        comp.prepare ({ sampleRate, 512, (juce::uint32) channels });
+        comp.configure ({ snap, brule });
         return comp;
     }
 } // namespace
@@ -254,7 +254,7 @@ TEST (SnapCompressor, AttackAndReleaseTimesFollowSnap)
     {
         SCOPED_TRACE (testing::Message() << "snap " << c.snap);
         SnapCompressor comp;
-        comp.prepare (sampleRate, 1);
+        comp.prepare ({ sampleRate, 512, (juce::uint32) 1 });
 
         // +-0.3 at a quarter of the sample rate, one sample per block so that the block minimum
         // is the reduction itself; the high-passed level stays put.
@@ -280,12 +280,12 @@ TEST (SnapCompressor, AttackAndReleaseTimesFollowSnap)
         };
 
         // Settle with no reduction: at brule 0 the level sits below the knee.
-        comp.setParameters (c.snap, 0.0f);
+        comp.configure ({ c.snap, 0.0f });
 
         for (int i = 0; i < 24000; ++i)
             ASSERT_EQ (step(), 0.0f);
 
-        comp.setParameters (c.snap, 1.0f);
+        comp.configure ({ c.snap, 1.0f });
         const float deep = comp.targetReductionDb (20.0f * std::log10 (1.2f * 0.3f));
         ASSERT_LT (deep, -10.0f);
         EXPECT_NEAR (timeConstant (deep), c.attackSeconds * sampleRate, 1.0);
@@ -294,7 +294,7 @@ TEST (SnapCompressor, AttackAndReleaseTimesFollowSnap)
             step();
 
         ASSERT_NEAR (comp.getBlockMinimumDb(), deep, 0.05f);
-        comp.setParameters (c.snap, 0.0f);
+        comp.configure ({ c.snap, 0.0f });
         EXPECT_NEAR (timeConstant (0.0f), c.releaseSeconds * sampleRate, 1.0);
     }
 }

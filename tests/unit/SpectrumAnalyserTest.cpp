@@ -49,7 +49,7 @@ TEST (SpectrumAnalyser, BandEdgesRiseToTwentyKilohertzOrJustBelowNyquist)
     for (auto [rate, top] : cases)
     {
         SpectrumAnalyser analyser;
-        analyser.prepare (rate);
+        analyser.prepare ({ rate, 512, 1 });
         EXPECT_EQ (analyser.bandEdges.back(), top) << rate;
         EXPECT_EQ (analyser.bandEdges.front(), 1) << rate;
 
@@ -64,7 +64,7 @@ TEST (SpectrumAnalyser, BandEdgesRiseToTwentyKilohertzOrJustBelowNyquist)
 TEST (SpectrumAnalyser, AnalysesOnlyWholeFramesAndDropsWhatItCannotKeepUp)
 {
     SpectrumAnalyser analyser;
-    analyser.prepare (48000.0);
+    analyser.prepare ({ 48000.0, 512, 1 });
 
     pushSine (analyser, 1000.0, 48000.0, 2047);
     analyser.updateFromAudioThread();
@@ -90,7 +90,7 @@ TEST (SpectrumAnalyser, ASineRisesInItsBandAtOnceAndFallsByTheReleaseFactor)
     for (double frequency : { 60.0, 440.0, 3000.0, 15000.0 })
     {
         SpectrumAnalyser analyser;
-        analyser.prepare (44100.0);
+        analyser.prepare ({ 44100.0, 512, 1 });
         pushSine (analyser, frequency, 44100.0, 2048);
         analyser.updateFromAudioThread();
 
@@ -128,7 +128,7 @@ TEST (SpectrumAnalyser, PeakFrequencyIsWithinAFractionOfABin)
     for (double frequency : { 110.0, 440.0, 987.0, 2345.6, 7000.0, 100.5 * binWidth, 200.25 * binWidth })
     {
         SpectrumAnalyser analyser;
-        analyser.prepare (rate);
+        analyser.prepare ({ rate, 512, 1 });
         pushSine (analyser, frequency, rate, 2048, 0.5f);
         analyser.updateFromAudioThread();
 
@@ -145,7 +145,7 @@ TEST (SpectrumAnalyser, PeakFrequencyIsWithinAFractionOfABin)
 TEST (SpectrumAnalyser, ToneExactlyBetweenTwoBinsIsOnePeakHalfwayBetween)
 {
     SpectrumAnalyser analyser;
-    analyser.prepare (48000.0);
+    analyser.prepare ({ 48000.0, 512, 1 });
     analyser.magnitudes.fill (0.0f);
     analyser.magnitudes[99] = 170.0f;
     analyser.magnitudes[100] = 850.0f;
@@ -162,7 +162,7 @@ TEST (SpectrumAnalyser, PeakSearchKeepsTheStrongestMaximaStrongestFirst)
 {
     // A hundred small resonances below one strong one and a medium one high up.
     SpectrumAnalyser analyser;
-    analyser.prepare (48000.0);
+    analyser.prepare ({ 48000.0, 512, 1 });
     analyser.magnitudes.fill (0.0f);
 
     for (int k = 10; k < 210; k += 2)
@@ -192,7 +192,7 @@ TEST (SpectrumAnalyser, PeakFloorSetsHowWeakAMaximumMayBeAndStillCount)
 {
     // Maxima at 100 %, 10 %, 2 % and 0.1 % of the strongest.
     SpectrumAnalyser analyser;
-    analyser.prepare (48000.0);
+    analyser.prepare ({ 48000.0, 512, 1 });
     analyser.magnitudes.fill (0.0f);
     analyser.magnitudes[100] = 1000.0f;
     analyser.magnitudes[200] = 100.0f;
@@ -216,7 +216,7 @@ TEST (SpectrumAnalyser, PeakFloorSetsHowWeakAMaximumMayBeAndStillCount)
 TEST (SpectrumAnalyser, SilenceOrAnEmptyRangeHasNoPeaks)
 {
     SpectrumAnalyser analyser;
-    analyser.prepare (44100.0);
+    analyser.prepare ({ 44100.0, 512, 1 });
 
     for (int i = 0; i < 4096; ++i)
         analyser.push (0.0f);
@@ -235,7 +235,7 @@ TEST (SpectrumAnalyser, SilenceOrAnEmptyRangeHasNoPeaks)
 TEST (SpectrumAnalyser, RangesBeyondTheSpectrumAreHeldToItNotBrokenByIt)
 {
     SpectrumAnalyser analyser;
-    analyser.prepare (44100.0);
+    analyser.prepare ({ 44100.0, 512, 1 });
     pushSine (analyser, 1000.0, 44100.0, 2048);
     analyser.updateFromAudioThread();
 
@@ -267,7 +267,7 @@ TEST (SpectrumAnalyser, NamesNotesAndKnownTonesReadTheirNoteWithinAFewCents)
     for (auto [frequency, name] : tones)
     {
         SpectrumAnalyser analyser;
-        analyser.prepare (48000.0);
+        analyser.prepare ({ 48000.0, 512, 1 });
         pushSine (analyser, frequency, 48000.0, 2048, 0.5f);
         analyser.updateFromAudioThread();
 
@@ -286,7 +286,7 @@ TEST (SpectrumAnalyser, ConsumerSeesOnlyWholeWrittenSamples)
     // must then be a run of consecutive values, which it is only if the write index is
     // published after the samples.
     SpectrumAnalyser analyser;
-    analyser.prepare (48000.0);
+    analyser.prepare ({ 48000.0, 512, 1 });
     std::atomic<bool> done { false };
 
     std::thread producer ([&]
@@ -298,7 +298,7 @@ TEST (SpectrumAnalyser, ConsumerSeesOnlyWholeWrittenSamples)
             for (int i = 0; i < 64; ++i)
                 block.setSample (0, i, (float) (value++ % 4096));
 
-            analyser.pushMean (block, 1);
+            analyser.pushMean (block);
             std::this_thread::yield();
         }
 

@@ -32,7 +32,7 @@ namespace
 
     void run (StereoField& field, juce::AudioBuffer<float>& buffer, float width, float bassMono)
     {
-        processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block) { field.process (block, width, bassMono); });
+        processInBlocks (buffer, 512, [&] (juce::AudioBuffer<float>& block) { field.process (block, { width, bassMono }); });
     }
 
     std::vector<float> midOf (const juce::AudioBuffer<float>& b, int start)
@@ -62,7 +62,7 @@ TEST (StereoField, WidthScalesTheSideAndLeavesTheMid)
     for (float width : { 0.0f, 50.0f, 100.0f, 200.0f })
     {
         StereoField field;
-        field.prepare (sampleRate, 2);
+        field.prepare ({ sampleRate, 512, 2 });
         auto buffer = fromMidSide (mid, side);
         run (field, buffer, width, 0.0f);
 
@@ -96,7 +96,7 @@ TEST (StereoField, WidthZeroSilencesPureSideContent)
 {
     const auto length = (int) sampleRate / 4;
     StereoField field;
-    field.prepare (sampleRate, 2);
+    field.prepare ({ sampleRate, 512, 2 });
     auto buffer = fromMidSide (std::vector<float> ((size_t) length, 0.0f), tone (900.0, length));
     run (field, buffer, 0.0f, 0.0f);
 
@@ -115,7 +115,7 @@ TEST (StereoField, BassMonoCutsTheSideThreeDecibelsAtItsFrequencyAndSparesTheMid
     for (const auto& c : cases)
     {
         StereoField field;
-        field.prepare (sampleRate, 2);
+        field.prepare ({ sampleRate, 512, 2 });
         const auto mid = tone (c.frequency * 1.37, length);
         const auto side = tone (c.frequency, length);
         auto buffer = fromMidSide (mid, side);
@@ -136,13 +136,13 @@ TEST (StereoField, BassMonoCutsTheSideThreeDecibelsAtItsFrequencyAndSparesTheMid
 TEST (StereoField, BassMonoComingBackOnStartsFromFreshMemory)
 {
     StereoField field;
-    field.prepare (sampleRate, 2);
+    field.prepare ({ sampleRate, 512, 2 });
     auto block = makeNoise (2, 480, 0.5f, 4);
-    field.process (block, 100.0f, 200.0f);
+    field.process (block, { 100.0f, 200.0f });
 
     block.clear();
-    field.process (block, 100.0f, 0.0f);
-    field.process (block, 100.0f, 200.0f);
+    field.process (block, { 100.0f, 0.0f });
+    field.process (block, { 100.0f, 200.0f });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 480; ++i)
@@ -165,7 +165,7 @@ TEST (StereoField, CorrelationOfIdenticalOppositeIndependentAndSilentChannels)
     for (const auto& c : cases)
     {
         StereoField field;
-        field.prepare (sampleRate, 2);
+        field.prepare ({ sampleRate, 512, 2 });
         EXPECT_EQ (field.getCorrelation(), 1.0f);
         EXPECT_FALSE (field.isCorrelationValid());
 
@@ -186,7 +186,7 @@ TEST (StereoField, CorrelationOfIdenticalOppositeIndependentAndSilentChannels)
 TEST (StereoField, WidthZeroMakesAnyPairReadFullyCorrelated)
 {
     StereoField field;
-    field.prepare (sampleRate, 2);
+    field.prepare ({ sampleRate, 512, 2 });
     auto buffer = makeNoise (2, (int) sampleRate * 2, 0.5f, 6);
     run (field, buffer, 0.0f, 0.0f);
     EXPECT_TRUE (field.isCorrelationValid());
@@ -196,20 +196,20 @@ TEST (StereoField, WidthZeroMakesAnyPairReadFullyCorrelated)
 TEST (StereoField, MonoBufferIsOnlyMeasured)
 {
     StereoField field;
-    field.prepare (sampleRate, 1);
+    field.prepare ({ sampleRate, 512, 1 });
     juce::AudioBuffer<float> buffer (1, 4800);
     buffer.clear();
-    field.process (buffer, 0.0f, 300.0f);
+    field.process (buffer, { 0.0f, 300.0f });
     EXPECT_EQ (field.getCorrelation(), 1.0f);
     EXPECT_FALSE (field.isCorrelationValid());
 
     buffer = makeSine (1, 4800, 0.1f, 200.0, sampleRate);
     const auto input = buffer;
-    field.process (buffer, 0.0f, 300.0f);
+    field.process (buffer, { 0.0f, 300.0f });
     EXPECT_EQ (0, std::memcmp (buffer.getReadPointer (0), input.getReadPointer (0), sizeof (float) * 4800u));
     EXPECT_EQ (field.getCorrelation(), 1.0f);
     EXPECT_TRUE (field.isCorrelationValid());
 
-    field.release();
+    field.reset();
     EXPECT_FALSE (field.isCorrelationValid());
 }

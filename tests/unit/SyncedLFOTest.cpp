@@ -95,7 +95,7 @@ TEST (SyncedLFO, PeriodFollowsHostTempoAndDivision)
     {
         SCOPED_TRACE (testing::Message() << "rate " << c.rate << " division " << c.division << " bpm " << c.bpm);
         SyncedLFO lfo;
-        lfo.prepare (sampleRate);
+        lfo.prepare ({ sampleRate, 512, 1 });
         FakeHost host;
         host.bpm = c.bpm;
         expectPeriod (lfo, synced (c.rate, c.division), host, c.periodSeconds);
@@ -107,7 +107,7 @@ TEST (SyncedLFO, FreeDivisionRunsInHertz)
     for (float hz : { 0.5f, 2.0f, 13.0f })
     {
         SyncedLFO lfo;
-        lfo.prepare (sampleRate);
+        lfo.prepare ({ sampleRate, 512, 1 });
         Settings settings = synced (params::rateQuarter, params::divisionFree);
         settings.freeRateHz = hz;
         FakeHost host;
@@ -119,7 +119,7 @@ TEST (SyncedLFO, FreeDivisionRunsInHertz)
 TEST (SyncedLFO, BlockAtQuarterNoteOneQuarterStartsAtTheSinePeak)
 {
     SyncedLFO lfo;
-    lfo.prepare (sampleRate);
+    lfo.prepare ({ sampleRate, 512, 1 });
     FakeHost host;
     host.ppq = 0.25;
     lfo.processBlock (synced (params::rateQuarter, params::divisionStraight), host.transport(), blockSize);
@@ -133,7 +133,7 @@ TEST (SyncedLFO, BlockAtQuarterNoteOneQuarterStartsAtTheSinePeak)
 TEST (SyncedLFO, RetriggerLatchesTheTransportStart)
 {
     SyncedLFO lfo;
-    lfo.prepare (sampleRate);
+    lfo.prepare ({ sampleRate, 512, 1 });
     FakeHost host;
     host.ppq = 17.3;
     host.playing = false;
@@ -177,7 +177,7 @@ TEST (SyncedLFO, RetriggerLatchesTheTransportStart)
 TEST (SyncedLFO, FreeRetriggerRestartsOnTransportStartOnly)
 {
     SyncedLFO lfo;
-    lfo.prepare (sampleRate);
+    lfo.prepare ({ sampleRate, 512, 1 });
     Settings settings = synced (params::rateQuarter, params::divisionFree, lfo::shapeSawUp, true);
     settings.freeRateHz = 1.0f;
     FakeHost host;
@@ -199,7 +199,7 @@ TEST (SyncedLFO, FreeRetriggerRestartsOnTransportStartOnly)
 TEST (SyncedLFO, StoppedTransportAtAFixedPositionRepeatsTheSameRamp)
 {
     SyncedLFO lfo;
-    lfo.prepare (sampleRate);
+    lfo.prepare ({ sampleRate, 512, 1 });
     FakeHost host;
     host.ppq = 3.1;
     host.playing = false;
@@ -220,7 +220,7 @@ TEST (SyncedLFO, StoppedTransportAtAFixedPositionRepeatsTheSameRamp)
 TEST (SyncedLFO, WithoutPlayHeadRunsAt120FromItsOwnBeatPosition)
 {
     SyncedLFO lfo;
-    lfo.prepare (sampleRate);
+    lfo.prepare ({ sampleRate, 512, 1 });
     const auto settings = synced (params::rateQuarter, params::divisionStraight);
 
     for (int b = 0; b < 400; ++b)
@@ -249,7 +249,7 @@ TEST (SyncedLFO, UnusableTempoOrPositionCountsAsAbsent)
     for (double badTempo : { nan, inf, -inf, 0.0, -90.0 })
     {
         SyncedLFO lfo;
-        lfo.prepare (sampleRate);
+        lfo.prepare ({ sampleRate, 512, 1 });
         FakeHost host;
         host.ppq = 0.0;
         auto t = host.transport();
@@ -262,7 +262,7 @@ TEST (SyncedLFO, UnusableTempoOrPositionCountsAsAbsent)
     for (double badPosition : { nan, inf, -inf })
     {
         SyncedLFO lfo;
-        lfo.prepare (sampleRate);
+        lfo.prepare ({ sampleRate, 512, 1 });
 
         for (int b = 0; b < 3; ++b)
             lfo.processBlock (settings, Transport {}, blockSize);
@@ -291,7 +291,7 @@ TEST (SyncedLFO, LongPositionsWrapTheCycleIndexInsteadOfOverflowing)
     for (const auto& c : cases)
     {
         SyncedLFO lfo;
-        lfo.prepare (sampleRate);
+        lfo.prepare ({ sampleRate, 512, 1 });
         FakeHost host;
         host.ppq = c.ppq;
         lfo.processBlock (settings, host.transport(), blockSize);
@@ -301,7 +301,7 @@ TEST (SyncedLFO, LongPositionsWrapTheCycleIndexInsteadOfOverflowing)
     for (double huge : { 1.0e15, 1.0e30, 1.0e300, -1.0e300 })
     {
         SyncedLFO lfo;
-        lfo.prepare (sampleRate);
+        lfo.prepare ({ sampleRate, 512, 1 });
         FakeHost host;
         host.ppq = huge;
         lfo.processBlock (settings, host.transport(), blockSize);
@@ -315,7 +315,7 @@ TEST (SyncedLFO, LongPositionsWrapTheCycleIndexInsteadOfOverflowing)
 TEST (SyncedLFO, PrepareAndReleaseRestartTheirPositions)
 {
     SyncedLFO lfo;
-    lfo.prepare (sampleRate);
+    lfo.prepare ({ sampleRate, 512, 1 });
     Settings free = synced (params::rateQuarter, params::divisionFree, lfo::shapeSawUp, false);
     free.freeRateHz = 1.0f;
 
@@ -323,19 +323,19 @@ TEST (SyncedLFO, PrepareAndReleaseRestartTheirPositions)
         lfo.processBlock (free, Transport {}, blockSize);
 
     // Preparing again keeps the free phase; releasing clears it.
-    lfo.prepare (sampleRate);
+    lfo.prepare ({ sampleRate, 512, 1 });
     EXPECT_FLOAT_EQ (lfo.getEndPhase(), 0.0f);
     lfo.processBlock (free, Transport {}, blockSize);
     EXPECT_NEAR (lfo.getStartPhase(), 10.0 * blockSize / sampleRate, 1.0e-5);
 
-    lfo.release();
+    lfo.reset();
     lfo.processBlock (free, Transport {}, blockSize);
     EXPECT_FLOAT_EQ (lfo.getStartPhase(), 0.0f);
 
     // The running beat position restarts at both.
     const auto quarter = synced (params::rateQuarter, params::divisionStraight);
     lfo.processBlock (quarter, Transport {}, blockSize);
-    lfo.release();
+    lfo.reset();
     lfo.processBlock (quarter, Transport {}, blockSize);
     EXPECT_FLOAT_EQ (lfo.getStartPhase(), 0.0f);
 
@@ -346,7 +346,7 @@ TEST (SyncedLFO, PrepareAndReleaseRestartTheirPositions)
     host.ppq = 2.7;
     lfo.processBlock (retrig, host.transport(), blockSize);
     host.ppq = 9.1;
-    lfo.release();
+    lfo.reset();
     lfo.processBlock (retrig, host.transport(), blockSize);
     EXPECT_FLOAT_EQ (lfo.getStartPhase(), 0.0f);
 }

@@ -64,9 +64,9 @@ TEST_F (UserPresets, ListHoldsOnlyPresetFilesInNaturalOrder)
     ASSERT_TRUE (folder.getChildFile ("folder.brule/inner.brule").replaceWithText ("<BRULATOR/>"));
 
     BrulatorProcessor processor;
-    EXPECT_EQ (processor.presetManager.userPresets, juce::StringArray ({ "A", "b", "take 2", "take 10" }));
-    EXPECT_EQ (processor.presetManager.currentName, "Init");
-    EXPECT_EQ (processor.presetManager.currentIndex, 0);
+    EXPECT_EQ (processor.getPresetManager().userPresets, juce::StringArray ({ "A", "b", "take 2", "take 10" }));
+    EXPECT_EQ (processor.getPresetManager().currentName, "Init");
+    EXPECT_EQ (processor.getPresetManager().currentIndex, 0);
 }
 
 TEST_F (UserPresets, ListOrdersNumbersByValueWhateverTheirLeadingZeros)
@@ -75,7 +75,7 @@ TEST_F (UserPresets, ListOrdersNumbersByValueWhateverTheirLeadingZeros)
         writePreset (juce::String (name) + ".brule", "<BRULATOR/>");
 
     BrulatorProcessor processor;
-    EXPECT_EQ (processor.presetManager.userPresets,
+    EXPECT_EQ (processor.getPresetManager().userPresets,
                juce::StringArray ({ "mix 0", "mix 000 a", "Mix 00 b", "Take 1", "take 02", "take 2", "take 9", "take 010" }));
 }
 
@@ -97,28 +97,28 @@ TEST_F (UserPresets, LoadSetsOnlyTheNamedParameters)
 
     BrulatorProcessor processor;
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
     setPlain (processor, params::rowBrule, 77.0f);
     setPlain (processor, params::rowOutput, 6.0f);
 
-    processor.presetManager.loadUserPreset ("Only Freq");
+    processor.getPresetManager().loadUserPreset ("Only Freq");
     EXPECT_NEAR (plainOf (processor, params::rowFreq), 2500.0f, 0.01f);
     EXPECT_PLAIN (processor, params::rowBrule, 77.0f) << "unnamed parameters keep their values";
-    EXPECT_EQ (processor.presetManager.currentName, "Only Freq");
-    EXPECT_EQ (processor.presetManager.currentIndex, 26);
+    EXPECT_EQ (processor.getPresetManager().currentName, "Only Freq");
+    EXPECT_EQ (processor.getPresetManager().currentIndex, 26);
     EXPECT_EQ (changes, 1);
 
-    processor.presetManager.dirty = true;
-    processor.presetManager.loadUserPreset ("Odd Values");
+    processor.getPresetManager().dirty = true;
+    processor.getPresetManager().loadUserPreset ("Odd Values");
     EXPECT_PLAIN (processor, params::rowFreq, 80.0f);
-    EXPECT_EQ (processor.parameterManager.getInt (params::rowPitchMode), 3);
+    EXPECT_EQ (processor.getParameterManager().getInt (params::rowPitchMode), 3);
     EXPECT_PLAIN (processor, params::rowSnap, 25.0f);
     EXPECT_PLAIN (processor, params::rowMix, 0.0f);
     EXPECT_PLAIN (processor, params::rowWidth, 150.0f);
     EXPECT_PLAIN (processor, params::rowBrule, 77.0f);
     EXPECT_PLAIN (processor, params::rowOutput, 0.0f);
-    EXPECT_EQ (processor.presetManager.currentIndex, 25);
-    EXPECT_FALSE (processor.presetManager.dirty);
+    EXPECT_EQ (processor.getPresetManager().currentIndex, 25);
+    EXPECT_FALSE (processor.getPresetManager().dirty);
 }
 
 TEST_F (UserPresets, UnreadableFilesChangeNothing)
@@ -133,13 +133,13 @@ TEST_F (UserPresets, UnreadableFilesChangeNothing)
 
     BrulatorProcessor processor;
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
-    processor.presetManager.loadFactoryPreset (4);
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().loadFactoryPreset (4);
     changes = 0;
     const auto before = snapshotOf (processor);
 
     for (const auto* name : { "Broken", "Empty", "Text", "Deep", "Huge", "Missing", "" })
-        processor.presetManager.loadUserPreset (name);
+        processor.getPresetManager().loadUserPreset (name);
 
     EXPECT_EQ (snapshotOf (processor), before);
     EXPECT_EQ (changes, 0);
@@ -149,20 +149,20 @@ TEST_F (UserPresets, SaveWritesTheWholeStateUnderTheTrimmedName)
 {
     BrulatorProcessor processor;
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
-    processor.presetManager.loadFactoryPreset (22);
-    processor.presetManager.dirty = true;
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().loadFactoryPreset (22);
+    processor.getPresetManager().dirty = true;
     writePreset ("a first.brule", "<BRULATOR/>");
     writePreset ("zz last.brule", "<BRULATOR/>");
     changes = 0;
 
-    ASSERT_TRUE (processor.presetManager.saveUserPreset ("  My Fryer \t"));
+    ASSERT_TRUE (processor.getPresetManager().saveUserPreset ("  My Fryer \t"));
 
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "a first.brule", "My Fryer.brule", "zz last.brule" }));
-    EXPECT_EQ (processor.presetManager.userPresets, juce::StringArray ({ "a first", "My Fryer", "zz last" }));
-    EXPECT_EQ (processor.presetManager.currentName, "My Fryer");
-    EXPECT_EQ (processor.presetManager.currentIndex, 26);
-    EXPECT_FALSE (processor.presetManager.dirty);
+    EXPECT_EQ (processor.getPresetManager().userPresets, juce::StringArray ({ "a first", "My Fryer", "zz last" }));
+    EXPECT_EQ (processor.getPresetManager().currentName, "My Fryer");
+    EXPECT_EQ (processor.getPresetManager().currentIndex, 26);
+    EXPECT_FALSE (processor.getPresetManager().dirty);
     EXPECT_EQ (changes, 1);
 
     const auto text = folder.getChildFile ("My Fryer.brule").loadFileAsString();
@@ -174,27 +174,27 @@ TEST_F (UserPresets, SaveWritesTheWholeStateUnderTheTrimmedName)
 
     // Another instance reads it back exactly.
     BrulatorProcessor other;
-    other.presetManager.loadUserPreset ("My Fryer");
+    other.getPresetManager().loadUserPreset ("My Fryer");
 
     for (int row = 0; row < params::numParams; ++row)
         EXPECT_PLAIN (other, row, plainOf (processor, row)) << params::paramTable[(size_t) row].id;
 
-    EXPECT_EQ (other.presetManager.currentIndex, 26);
+    EXPECT_EQ (other.getPresetManager().currentIndex, 26);
 }
 
 TEST_F (UserPresets, SavingOverAnExistingNameReplacesItAtomically)
 {
     BrulatorProcessor processor;
     setPlain (processor, params::rowBrule, 10.0f);
-    ASSERT_TRUE (processor.presetManager.saveUserPreset ("Same"));
+    ASSERT_TRUE (processor.getPresetManager().saveUserPreset ("Same"));
     setPlain (processor, params::rowBrule, 90.0f);
-    ASSERT_TRUE (processor.presetManager.saveUserPreset ("Same"));
+    ASSERT_TRUE (processor.getPresetManager().saveUserPreset ("Same"));
 
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Same.brule" })) << "no temporary file is left";
-    EXPECT_EQ (processor.presetManager.userPresets.size(), 1);
+    EXPECT_EQ (processor.getPresetManager().userPresets.size(), 1);
 
     setPlain (processor, params::rowBrule, 50.0f);
-    processor.presetManager.loadUserPreset ("Same");
+    processor.getPresetManager().loadUserPreset ("Same");
     EXPECT_PLAIN (processor, params::rowBrule, 90.0f);
 }
 
@@ -213,16 +213,16 @@ TEST_F (UserPresets, HostileNamesReachNoFile)
 
     BrulatorProcessor processor;
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
     const auto before = snapshotOf (processor);
 
     for (const auto& name : hostile)
     {
         EXPECT_FALSE (PresetManager::isValidPresetName (name)) << name;
         EXPECT_EQ (PresetManager::getPresetFile (name), juce::File()) << name;
-        EXPECT_FALSE (processor.presetManager.saveUserPreset (name)) << name;
-        processor.presetManager.loadUserPreset (name);
-        EXPECT_FALSE (processor.presetManager.deleteUserPreset (name)) << name;
+        EXPECT_FALSE (processor.getPresetManager().saveUserPreset (name)) << name;
+        processor.getPresetManager().loadUserPreset (name);
+        EXPECT_FALSE (processor.getPresetManager().deleteUserPreset (name)) << name;
     }
 
     EXPECT_EQ (snapshotOf (processor), before);
@@ -244,37 +244,37 @@ TEST_F (UserPresets, DeleteRemovesOnlyListedPresetsThenLoadsTheFirstFactoryPrese
     writePreset ("Keep.brule", "<BRULATOR/>");
 
     BrulatorProcessor processor;
-    ASSERT_TRUE (processor.presetManager.saveUserPreset ("Gone"));
+    ASSERT_TRUE (processor.getPresetManager().saveUserPreset ("Gone"));
     writePreset ("Unlisted.brule", "<BRULATOR/>"); // appears only after the next scan
     setPlain (processor, params::rowBrule, 66.0f);
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
 
-    EXPECT_FALSE (processor.presetManager.deleteUserPreset ("Unlisted"));
-    EXPECT_FALSE (processor.presetManager.deleteUserPreset ("gone")) << "the list match is exact";
+    EXPECT_FALSE (processor.getPresetManager().deleteUserPreset ("Unlisted"));
+    EXPECT_FALSE (processor.getPresetManager().deleteUserPreset ("gone")) << "the list match is exact";
     EXPECT_EQ (changes, 0);
 
-    ASSERT_TRUE (processor.presetManager.deleteUserPreset ("Gone"));
+    ASSERT_TRUE (processor.getPresetManager().deleteUserPreset ("Gone"));
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Keep.brule", "Unlisted.brule" }));
-    EXPECT_EQ (processor.presetManager.userPresets, juce::StringArray ({ "Keep", "Unlisted" }));
-    EXPECT_EQ (processor.presetManager.currentName, "Off");
-    EXPECT_EQ (processor.presetManager.currentIndex, 0);
+    EXPECT_EQ (processor.getPresetManager().userPresets, juce::StringArray ({ "Keep", "Unlisted" }));
+    EXPECT_EQ (processor.getPresetManager().currentName, "Off");
+    EXPECT_EQ (processor.getPresetManager().currentIndex, 0);
     EXPECT_PLAIN (processor, params::rowBrule, 0.0f);
     EXPECT_GE (changes, 1);
 
     // A listed name whose file went away meanwhile is not reported as deleted.
     folder.getChildFile ("Keep.brule").deleteFile();
-    EXPECT_FALSE (processor.presetManager.deleteUserPreset ("Keep"));
+    EXPECT_FALSE (processor.getPresetManager().deleteUserPreset ("Keep"));
 }
 
 TEST_F (UserPresets, FailedSaveChangesNothing)
 {
     BrulatorProcessor processor;
-    processor.presetManager.loadFactoryPreset (2);
+    processor.getPresetManager().loadFactoryPreset (2);
     ASSERT_TRUE (folder.getChildFile ("Taken.brule").createDirectory());
     const auto before = snapshotOf (processor);
 
-    EXPECT_FALSE (processor.presetManager.saveUserPreset ("Taken"));
+    EXPECT_FALSE (processor.getPresetManager().saveUserPreset ("Taken"));
     EXPECT_EQ (snapshotOf (processor), before);
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Taken.brule" }));
 }

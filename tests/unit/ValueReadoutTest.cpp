@@ -12,7 +12,7 @@ namespace
 {
     juce::RangedAudioParameter& parameterOf (BrulatorProcessor& p, int row)
     {
-        return *p.apvts.getParameter (params::paramTable[(size_t) row].id);
+        return *p.getParameterState().getParameter (params::paramTable[(size_t) row].id);
     }
 
     // Sets a plain value the way a control does, through the parameter's own conversion.

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const auto file = brulator::PresetManager::getPresetFile ("fuzz");
         file.replaceWithData (body, (size_t) bodySize);
-        processor.presetManager.loadUserPreset ("fuzz");
+        processor.getPresetManager().loadUserPreset ("fuzz");
     }
 
     processor.getSession().recallSlot (1);

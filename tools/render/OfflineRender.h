@@ -11,7 +11,7 @@ namespace brulator::render
 /** Sets a parameter by its ID to a plain value, as the host would. False for an unknown ID. */
 inline bool setParameter (BrulatorProcessor& processor, const juce::String& id, float plainValue)
 {
-    auto* parameter = processor.apvts.getParameter (id);
+    auto* parameter = processor.getParameterState().getParameter (id);
 
     if (parameter == nullptr)
         return false;

@@ -1,0 +1,594 @@
+#include "core/Engine.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace brulator
+{
+
+namespace
+{
+    // +60 dBFS: no real signal comes near it.
+    constexpr float maxInputLevel = 1000.0f;
+
+    /** The output parameter as a linear gain; −100 dB and below is silence, not a tiny gain. */
+    float outputGainOf (const ParameterSnapshot& parameters) noexcept
+    {
+        const auto db = parameters.get (params::rowOutput);
+        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+    }
+
+    /** RMS of one channel, summed in double as the framework's buffer does it. */
+    float rmsOfChannel (const float* samples, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return 0.0f;
+
+        double sum = 0.0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto sample = samples[i];
+            sum += sample * sample;
+        }
+
+        return (float) std::sqrt (sum / numSamples);
+    }
+} // namespace
+
+Engine::Engine (const ParameterManager& parameters, VisualState& visualStateToWrite)
+    : parameterManager (parameters), visualState (visualStateToWrite)
+{
+}
+
+void Engine::prepare (const juce::dsp::ProcessSpec& requested)
+{
+    sampleRate = std::isfinite (requested.sampleRate) && requested.sampleRate > 0.0 ? requested.sampleRate : 44100.0;
+    maxBlockSize = juce::jmax (1, (int) requested.maximumBlockSize);
+    numChannels = juce::jmax (1, (int) requested.numChannels);
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maxBlockSize, (juce::uint32) numChannels };
+    const ParameterSnapshot parameters (parameterManager);
+
+    pitchShifter.prepare (spec);
+    scatterEq.prepare (spec);
+    boostFilter.prepare (spec);
+    lowCut.prepare (spec);
+    snapCompressor.prepare (spec);
+    autoGain.prepare (spec);
+    stereoField.prepare (spec);
+    lfo.prepare (spec);
+    outputAnalyser.prepare (spec);
+    inputAnalyser.prepare (spec);
+
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+    {
+        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>> (
+            (size_t) numChannels, i + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+            true, true);
+        oversamplers[i]->initProcessing ((size_t) maxBlockSize);
+        oversamplers[i]->reset();
+    }
+
+    effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
+    saturation.prepare (spec);
+    saturation.jumpTo (effectiveBrule);
+    dcBlocker.prepare (spec);
+
+    float longestLatency = 0.0f;
+    for (int i = 0; i < (int) oversamplers.size(); ++i)
+        longestLatency = juce::jmax (longestLatency, oversamplerLatency (i));
+
+    const auto maximumDelay = (int) std::ceil (longestLatency) + 8;
+    dryDelay.setMaximumDelayInSamples (maximumDelay);
+    dryDelay.prepare (spec);
+    dryDelay.reset();
+    sideDelay.setMaximumDelayInSamples (maximumDelay);
+    sideDelay.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 1 });
+    sideDelay.reset();
+    sidePlacement = 0;
+    dryBuffer.setSize (numChannels, maxBlockSize);
+    sideBuffer.setSize (1, maxBlockSize);
+    dryBuffer.clear();
+
+    frequencySmoother.reset (sampleRate, 0.05);
+    focusSmoother.reset (sampleRate, 0.02);
+    mixSmoother.reset (sampleRate, 0.02);
+    outputSmoother.reset (sampleRate, 0.02);
+    frequencySmoother.setCurrentAndTargetValue (parameters.get (params::rowFreq));
+    focusSmoother.setCurrentAndTargetValue (parameters.get (params::rowResonance));
+    mixSmoother.setCurrentAndTargetValue (parameters.get (params::rowMix) * 0.01f);
+    outputSmoother.setCurrentAndTargetValue (outputGainOf (parameters));
+
+    qualityIndex = juce::jlimit (0, 2, parameters.getInt (params::rowOversample));
+
+    visualState.reset();
+}
+
+void Engine::reset() noexcept
+{
+    for (auto& oversampler : oversamplers)
+        if (oversampler != nullptr)
+            oversampler->reset();
+
+    pitchShifter.reset();
+    scatterEq.reset();
+    boostFilter.reset();
+    dcBlocker.reset();
+    saturation.reset();
+    lowCut.reset();
+    snapCompressor.reset();
+    autoGain.reset();
+    stereoField.reset();
+    lfo.reset();
+    outputAnalyser.reset();
+    inputAnalyser.reset();
+    dryDelay.reset();
+    sideDelay.reset();
+}
+
+void Engine::process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+                      const dsp::SyncedLFO::Transport& transport) noexcept
+{
+    jassert ((int) audio.getNumChannels() <= numChannels);
+
+    const juce::ScopedNoDenormals noDenormals;
+    sanitise (audio);
+
+    // The oversamplers hold working space for maxBlockSize samples: a longer block runs as
+    // several shorter ones. The host's position belongs to the block's first sample; later
+    // pieces continue from it.
+    const auto numSamples = (int) audio.getNumSamples();
+
+    for (int start = 0; start < numSamples; start += maxBlockSize)
+    {
+        const auto length = juce::jmin (maxBlockSize, numSamples - start);
+        processPiece (audio.getSubBlock ((size_t) start, (size_t) length), hostChannels,
+                      transport.advancedBy (start / sampleRate));
+    }
+}
+
+void Engine::processBypassed (const juce::dsp::AudioBlock<float>& audio) noexcept
+{
+    jassert ((int) audio.getNumChannels() <= numChannels);
+
+    const juce::ScopedNoDenormals noDenormals;
+    sanitise (audio);
+    runDryDelay (audio);
+}
+
+int Engine::getLatencySamples() const noexcept
+{
+    return juce::roundToInt (oversamplerLatency (qualityIndex));
+}
+
+void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept
+{
+    for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* samples = audio.getChannelPointer (ch);
+
+        for (size_t i = 0; i < audio.getNumSamples(); ++i)
+        {
+            // An all-ones exponent is Inf or NaN; tested on the bits so that it cannot be
+            // optimised away and the loop stays vectorisable.
+            // Finite samples far beyond any real signal are limited too: boosted and
+            // driven they would overflow to Inf and poison the filters' memory for good.
+            juce::uint32 bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            const auto limited = juce::jlimit (-maxInputLevel, maxInputLevel, samples[i]);
+            samples[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : limited;
+        }
+    }
+}
+
+Engine::Block::Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount,
+                      const ParameterManager& manager, const dsp::SyncedLFO::Transport& hostTransport) noexcept
+    : audio (audioToUse),
+      numChannels ((int) audioToUse.getNumChannels()),
+      numSamples ((int) audioToUse.getNumSamples()),
+      hostChannels (hostChannelCount),
+      parameters (manager),
+      transport (hostTransport)
+{
+}
+
+void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
+                           const dsp::SyncedLFO::Transport& transport) noexcept
+{
+    Block block (piece, hostChannels, parameterManager, transport);
+
+    setSmootherTargets (block);
+    evaluateLfo (block);
+    trackTransport (block);
+    computeEffectiveBrule (block);
+    selectQuality (block);
+    copyDry (block);
+    analyseInput (block);
+    runDryDelay (block.dry);
+    shiftPitch (block);
+    applyScatter (block);
+    encodeDrivePlacement (block);
+    applyBoost (block);
+    applySaturation (block);
+    applyLowCut (block);
+    compress (block);
+    decodeDrivePlacement (block);
+    applyAutoGain (block);
+    applyLfoVolume (block);
+    applyLfoPan (block);
+    mixWithDry (block);
+    applyStereoField (block);
+    applyDelta (block);
+    safetyClip (block);
+    analyseOutput (block);
+    publish (block);
+}
+
+void Engine::setSmootherTargets (const Block& block) noexcept
+{
+    frequencySmoother.setTargetValue (block.parameters.get (params::rowFreq));
+    focusSmoother.setTargetValue (block.parameters.get (params::rowResonance));
+    mixSmoother.setTargetValue (block.parameters.get (params::rowMix) * 0.01f);
+    outputSmoother.setTargetValue (outputGainOf (block.parameters));
+}
+
+void Engine::evaluateLfo (Block& block) noexcept
+{
+    dsp::SyncedLFO::Settings settings;
+    settings.rate = block.parameters.getInt (params::rowLfoRate);
+    settings.division = block.parameters.getInt (params::rowLfoDiv);
+    settings.freeRateHz = block.parameters.get (params::rowLfoRateHz);
+    settings.shape = block.parameters.getInt (params::rowLfoShape);
+    settings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
+
+    lfo.processBlock (settings, block.transport, block.numSamples);
+
+    block.lfoStart = lfo.getStartValue();
+    block.lfoEnd = lfo.getEndValue();
+    block.report.lfoPhase = lfo.getEndPhase();
+}
+
+void Engine::trackTransport (const Block& block) noexcept
+{
+    if (! block.transport.hasPosition)
+    {
+        lastPpq = -1.0;
+        return;
+    }
+
+    if (const auto ppq = block.transport.validPpq())
+    {
+        if (lastPpq >= 0.0 && *ppq < lastPpq - 1.0e-9)
+            pitchShifter.resetGrains();
+
+        lastPpq = *ppq;
+    }
+}
+
+void Engine::computeEffectiveBrule (const Block& block) noexcept
+{
+    auto b = block.parameters.get (params::rowBrule) * 0.01f;
+
+    if (block.parameters.isOn (params::rowLfoBruleOn))
+    {
+        const auto depth = block.parameters.get (params::rowLfoBruleDepth) * 0.01f;
+        b = juce::jlimit (0.0f, 1.0f, b * (1.0f - depth * (1.0f - block.lfoStart) * 0.5f));
+    }
+
+    effectiveBrule = juce::jlimit (0.0f, 1.0f, b);
+}
+
+void Engine::selectQuality (Block& block) noexcept
+{
+    const auto quality = juce::jlimit (0, 2, block.parameters.getInt (params::rowOversample));
+
+    if (quality != qualityIndex)
+    {
+        qualityIndex = quality;
+        dryDelay.reset();
+        sideDelay.reset();
+    }
+
+    block.latency = getLatencySamples();
+}
+
+void Engine::copyDry (Block& block) noexcept
+{
+    // Views of the storage sized by prepare: a piece is never longer than that.
+    block.dry = juce::dsp::AudioBlock<float> (dryBuffer)
+                    .getSubsetChannelBlock (0, (size_t) block.numChannels)
+                    .getSubBlock (0, (size_t) block.numSamples);
+    block.dry.copyFrom (block.audio);
+}
+
+void Engine::analyseInput (Block& block) noexcept
+{
+    block.report.inputRms = rmsOf (block.audio, block.hostChannels);
+    inputAnalyser.pushMean (block.audio);
+    autoGain.measureInput (block.audio);
+}
+
+void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
+{
+    dryDelay.setDelay (dryDelayLength());
+
+    for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* samples = audio.getChannelPointer (ch);
+
+        for (size_t i = 0; i < audio.getNumSamples(); ++i)
+        {
+            dryDelay.pushSample ((int) ch, samples[i]);
+            samples[i] = dryDelay.popSample ((int) ch);
+        }
+    }
+}
+
+void Engine::shiftPitch (const Block& block) noexcept
+{
+    pitchShifter.process (block.audio, { block.parameters.get (params::rowPitch),
+                                         block.parameters.getInt (params::rowPitchMode),
+                                         block.parameters.get (params::rowPitchBlend) });
+}
+
+void Engine::applyScatter (const Block& block) noexcept
+{
+    scatterEq.process (block.audio, { block.parameters.isOn (params::rowScatterOn),
+                                      block.parameters.get (params::rowScatterAmt),
+                                      block.parameters.getInt (params::rowScatterSeed) });
+}
+
+int Engine::drivePlacementOf (const Block& block) noexcept
+{
+    const auto placement = block.parameters.getInt (params::rowDrivePlace);
+    return block.numChannels == 2 && (placement == 1 || placement == 2) ? placement : 0;
+}
+
+void Engine::encodeDrivePlacement (const Block& block) noexcept
+{
+    const auto placement = drivePlacementOf (block);
+
+    // What the line holds belongs to the previous placement.
+    if (placement != sidePlacement)
+    {
+        sideDelay.reset();
+        sidePlacement = placement;
+    }
+
+    if (placement == 0)
+        return;
+
+    auto* left = block.audio.getChannelPointer (0);
+    auto* right = block.audio.getChannelPointer (1);
+    auto* kept = sideBuffer.getWritePointer (0);
+    const auto mid = placement == 1;
+
+    sideDelay.setDelay ((float) block.latency);
+
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        const auto m = (left[i] + right[i]) * 0.5f;
+        const auto s = (left[i] - right[i]) * 0.5f;
+
+        sideDelay.pushSample (0, mid ? s : m);
+        kept[i] = sideDelay.popSample (0);
+        left[i] = right[i] = mid ? m : s;
+    }
+}
+
+void Engine::applyBoost (Block& block) noexcept
+{
+    const auto n = block.numSamples;
+
+    auto startHz = frequencySmoother.getCurrentValue();
+    auto endHz = frequencySmoother.skip (n);
+
+    const auto q = focusSmoother.getNextValue();
+    focusSmoother.skip (n - 1);
+
+    const auto gainDb = 18.0f * std::pow (effectiveBrule, 0.8f);
+
+    if (block.parameters.isOn (params::rowLfoFreqOn))
+    {
+        const auto depth = block.parameters.get (params::rowLfoFreqDepth) * 0.01f;
+        startHz *= std::exp2 (2.0f * depth * block.lfoStart);
+        endHz *= std::exp2 (2.0f * depth * block.lfoEnd);
+    }
+
+    block.report.boostFrequencyHz = endHz;
+    block.report.boostGainDb = gainDb;
+
+    boostFilter.process (block.audio, { startHz, endHz, q, gainDb });
+}
+
+void Engine::applySaturation (const Block& block) noexcept
+{
+    auto& oversampler = *oversamplers[(size_t) qualityIndex];
+
+    auto audio = block.audio;
+
+    const auto oversampled = oversampler.processSamplesUp (audio);
+    saturation.process (oversampled, { effectiveBrule });
+    dcBlocker.process (oversampled);
+    oversampler.processSamplesDown (audio);
+}
+
+void Engine::applyLowCut (const Block& block) noexcept
+{
+    lowCut.process (block.audio, { block.parameters.get (params::rowLowcutFreq) });
+}
+
+void Engine::compress (Block& block) noexcept
+{
+    snapCompressor.process (block.audio, { block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule });
+    block.report.snapReductionDb = snapCompressor.getBlockMinimumDb();
+}
+
+void Engine::decodeDrivePlacement (const Block& block) noexcept
+{
+    const auto placement = drivePlacementOf (block);
+
+    if (placement == 0)
+        return;
+
+    auto* left = block.audio.getChannelPointer (0);
+    auto* right = block.audio.getChannelPointer (1);
+    const auto* kept = sideBuffer.getReadPointer (0);
+    const auto mid = placement == 1;
+
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        const auto processed = (left[i] + right[i]) * 0.5f;
+        left[i] = processed + kept[i];
+        right[i] = mid ? processed - kept[i] : kept[i] - processed;
+    }
+}
+
+void Engine::applyAutoGain (Block& block) noexcept
+{
+    autoGain.process (block.audio, { block.parameters.isOn (params::rowAutoGain) });
+    block.report.autoGainDb = autoGain.getCorrectionDb();
+}
+
+void Engine::applyLfoVolume (const Block& block) noexcept
+{
+    if (! block.parameters.isOn (params::rowLfoVolOn))
+        return;
+
+    const auto depthDb = block.parameters.get (params::rowLfoVolDepth) * 0.01f * -18.0f;
+    const auto startGain = juce::Decibels::decibelsToGain ((1.0f - block.lfoStart) * 0.5f * depthDb, -1000.0f);
+    const auto endGain = juce::Decibels::decibelsToGain ((1.0f - block.lfoEnd) * 0.5f * depthDb, -1000.0f);
+    const auto span = (float) juce::jmax (1, block.numSamples - 1);
+
+    for (int ch = 0; ch < block.numChannels; ++ch)
+    {
+        auto* samples = block.audio.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < block.numSamples; ++i)
+            samples[i] *= startGain + ((float) i / span) * (endGain - startGain);
+    }
+}
+
+void Engine::applyLfoPan (Block& block) noexcept
+{
+    if (block.numChannels < 2 || ! block.parameters.isOn (params::rowLfoPanOn))
+        return;
+
+    const auto depth = block.parameters.get (params::rowLfoPanDepth) * 0.01f;
+    const auto startPan = juce::jlimit (-1.0f, 1.0f, block.lfoStart * depth);
+    const auto endPan = juce::jlimit (-1.0f, 1.0f, block.lfoEnd * depth);
+    const auto span = (float) juce::jmax (1, block.numSamples - 1);
+
+    auto* left = block.audio.getChannelPointer (0);
+    auto* right = block.audio.getChannelPointer (1);
+
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        const auto pan = startPan + ((float) i / span) * (endPan - startPan);
+        const auto theta = (pan * 0.5f + 0.5f) * juce::MathConstants<float>::halfPi;
+        left[i] *= std::cos (theta) * juce::MathConstants<float>::sqrt2;
+        right[i] *= std::sin (theta) * juce::MathConstants<float>::sqrt2;
+    }
+
+    block.report.lfoPan = startPan;
+}
+
+void Engine::mixWithDry (const Block& block) noexcept
+{
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        const auto wet = mixSmoother.getNextValue();
+        const auto gain = outputSmoother.getNextValue();
+
+        for (int ch = 0; ch < block.numChannels; ++ch)
+        {
+            auto& sample = block.audio.getChannelPointer ((size_t) ch)[i];
+            sample = (block.dry.getChannelPointer ((size_t) ch)[i] * (1.0f - wet) + sample * wet) * gain;
+        }
+    }
+}
+
+void Engine::applyStereoField (Block& block) noexcept
+{
+    // Only the block's own channels: surplus host channels stay silent.
+    stereoField.process (block.audio, { block.parameters.get (params::rowWidth), block.parameters.get (params::rowBassMono) });
+    block.report.correlation = stereoField.getCorrelation();
+    block.report.correlationValid = stereoField.isCorrelationValid();
+}
+
+void Engine::applyDelta (const Block& block) noexcept
+{
+    if (! block.parameters.isOn (params::rowDelta))
+        return;
+
+    for (int ch = 0; ch < block.numChannels; ++ch)
+        juce::FloatVectorOperations::subtract (block.audio.getChannelPointer ((size_t) ch),
+                                               block.dry.getChannelPointer ((size_t) ch), block.numSamples);
+}
+
+void Engine::safetyClip (const Block& block) noexcept
+{
+    constexpr auto knee = 0.891f;
+    constexpr auto room = 0.109f;
+
+    // tanh rounds to 1 in float for large inputs, which would put the output on 1.0 itself.
+    const auto ceiling = std::nextafter (1.0f, 0.0f);
+
+    for (int ch = 0; ch < block.numChannels; ++ch)
+    {
+        auto* samples = block.audio.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < block.numSamples; ++i)
+        {
+            const auto x = samples[i];
+
+            if (x > knee)
+                samples[i] = juce::jmin (ceiling, knee + room * std::tanh ((x - knee) / room));
+            else if (x < -knee)
+                samples[i] = juce::jmax (-ceiling, -knee + room * std::tanh ((x + knee) / room));
+        }
+    }
+}
+
+void Engine::analyseOutput (Block& block) noexcept
+{
+    block.report.outputRms = rmsOf (block.audio, block.hostChannels);
+    outputAnalyser.pushMean (block.audio);
+}
+
+void Engine::publish (Block& block) noexcept
+{
+    block.report.bruleAmount = effectiveBrule;
+    visualState.store (block.report);
+}
+
+float Engine::rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept
+{
+    // Over every channel of the host's buffer; those beyond the block's are silent.
+    if (hostChannels < 1)
+        return 0.0f;
+
+    double sumOfMeanSquares = 0.0;
+
+    for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        const auto rms = (double) rmsOfChannel (audio.getChannelPointer (ch), (int) audio.getNumSamples());
+        sumOfMeanSquares += rms * rms;
+    }
+
+    return (float) std::sqrt (sumOfMeanSquares / hostChannels);
+}
+
+float Engine::oversamplerLatency (int quality) const noexcept
+{
+    const auto& oversampler = oversamplers[(size_t) quality];
+    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+}
+
+float Engine::dryDelayLength() const noexcept
+{
+    return juce::jlimit (1.0f, (float) dryDelay.getMaximumDelayInSamples(), oversamplerLatency (qualityIndex));
+}
+
+} // namespace brulator

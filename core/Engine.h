@@ -1,0 +1,181 @@
+#pragma once
+
+#include "core/ParameterManager.h"
+#include "core/ParameterSnapshot.h"
+#include "core/VisualState.h"
+#include "dsp/AutoGain.h"
+#include "dsp/BoostFilter.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/LowCut.h"
+#include "dsp/PitchShifter.h"
+#include "dsp/Saturation.h"
+#include "dsp/ScatterEQ.h"
+#include "dsp/SnapCompressor.h"
+#include "dsp/SpectrumAnalyser.h"
+#include "dsp/StereoField.h"
+#include "dsp/SyncedLFO.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+namespace brulator
+{
+
+/** The block chain of one plug-in instance: every DSP block, the oversamplers, the dry path and
+    the parameter smoothers, run in place on the host's audio.
+
+    The processor owns one and forwards the host's audio calls to it: prepare and reset on the
+    message thread or a host thread, process and processBypassed on the audio thread, never at
+    the same time. It reads the parameters once per block through the parameter manager, feeds
+    the two analysers and writes the visual state at the end of every block. While processing
+    it takes no lock and allocates nothing.
+*/
+class Engine
+{
+public:
+    Engine (const ParameterManager& parameters, VisualState& visualState);
+
+    /** Builds everything for the rate, the longest block and the channel count of `spec` (each
+        at least 1); allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears the running state of every block; keeps every allocation, the smoothers and the
+        visual state. */
+    void reset() noexcept;
+
+    /** Runs the chain on `audio` in place. It holds the block's channels, at most the prepared
+        count; `hostChannels` is the host buffer's channel count, over which the levels are
+        averaged. A block longer than prepared runs in pieces that continue the transport. */
+    void process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+                  const dsp::SyncedLFO::Transport& transport) noexcept;
+
+    /** While bypassed: only the dry path's delay, so that the audio stays where the reported
+        latency puts it and the line's history stays continuous. */
+    void processBypassed (const juce::dsp::AudioBlock<float>& audio) noexcept;
+
+    /** The latency of the selected quality in whole samples, as the host is told. */
+    int getLatencySamples() const noexcept;
+
+    /** Channels prepared; 0 before the first prepare. */
+    int getNumChannels() const noexcept { return numChannels; }
+
+    /** The message-thread side of the input and the output analyser. */
+    dsp::SpectrumAnalyser& getInputAnalyser() noexcept { return inputAnalyser; }
+    dsp::SpectrumAnalyser& getOutputAnalyser() noexcept { return outputAnalyser; }
+
+    /** For tests: the pitch shifter's state and the last host quarter-note position (−1 when
+        the host gave none). */
+    const dsp::PitchShifter& getPitchShifter() const noexcept { return pitchShifter; }
+    double getLastPpq() const noexcept { return lastPpq; }
+
+private:
+    /** What the stages of one block share: its audio, the parameter snapshot, the host
+        transport, the LFO's values, and what the visual state reports at its end. */
+    struct Block
+    {
+        Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount, const ParameterManager& manager,
+               const dsp::SyncedLFO::Transport& hostTransport) noexcept;
+
+        const juce::dsp::AudioBlock<float> audio;
+        const int numChannels;
+        const int numSamples;
+        const int hostChannels;
+        const ParameterSnapshot parameters;
+        const dsp::SyncedLFO::Transport transport;
+
+        juce::dsp::AudioBlock<float> dry;
+        float lfoStart = 0.0f;
+        float lfoEnd = 0.0f;
+        int latency = 0;
+        VisualState::Values report;
+    };
+
+    void processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
+                       const dsp::SyncedLFO::Transport& transport) noexcept;
+
+    void setSmootherTargets (const Block& block) noexcept;
+    void evaluateLfo (Block& block) noexcept;
+    void trackTransport (const Block& block) noexcept;
+    void computeEffectiveBrule (const Block& block) noexcept;
+    void selectQuality (Block& block) noexcept;
+    void copyDry (Block& block) noexcept;
+    void analyseInput (Block& block) noexcept;
+    void shiftPitch (const Block& block) noexcept;
+    void applyScatter (const Block& block) noexcept;
+    void encodeDrivePlacement (const Block& block) noexcept;
+    void applyBoost (Block& block) noexcept;
+    void applySaturation (const Block& block) noexcept;
+    void applyLowCut (const Block& block) noexcept;
+    void compress (Block& block) noexcept;
+    void decodeDrivePlacement (const Block& block) noexcept;
+    void applyAutoGain (Block& block) noexcept;
+    static void applyLfoVolume (const Block& block) noexcept;
+    static void applyLfoPan (Block& block) noexcept;
+    void mixWithDry (const Block& block) noexcept;
+    void applyStereoField (Block& block) noexcept;
+    static void applyDelta (const Block& block) noexcept;
+    static void safetyClip (const Block& block) noexcept;
+    void analyseOutput (Block& block) noexcept;
+    void publish (Block& block) noexcept;
+
+    /** Non-finite samples become 0 and finite ones far beyond any real signal are limited, so
+        that no filter keeps them. */
+    static void sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept;
+
+    static float rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept;
+
+    /** Mid (1) or Side (2) when the block is a stereo pair, otherwise 0 (the whole signal). */
+    static int drivePlacementOf (const Block& block) noexcept;
+    float oversamplerLatency (int quality) const noexcept;
+    float dryDelayLength() const noexcept;
+
+    /** The audio's channels through the dry path's delay, in place. */
+    void runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept;
+
+    const ParameterManager& parameterManager;
+    VisualState& visualState;
+
+    dsp::PitchShifter pitchShifter;
+    dsp::ScatterEQ scatterEq;
+    dsp::BoostFilter boostFilter;
+    dsp::Saturation saturation;
+    dsp::DcBlocker dcBlocker;
+    float effectiveBrule = 0.0f;
+    dsp::LowCut lowCut;
+    dsp::SnapCompressor snapCompressor;
+    dsp::AutoGain autoGain;
+    dsp::StereoField stereoField;
+    dsp::SyncedLFO lfo;
+    dsp::SpectrumAnalyser outputAnalyser;
+    dsp::SpectrumAnalyser inputAnalyser;
+
+    // 2x, 4x and 8x, rebuilt by every prepare; a quality change only switches between them.
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    int qualityIndex = 1;
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> dryDelay { 512 };
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> sideBuffer;
+
+    // The component that Mid or Side placement keeps aside waits here for as long as the
+    // processed component spends in the oversampler, so that the rebuilt pair lines up.
+    juce::dsp::DelayLine<float> sideDelay { 512 };
+    int sidePlacement = 0;
+
+    dsp::LinearRamp frequencySmoother { 1000.0f };
+    dsp::LinearRamp focusSmoother { 4.0f };
+    dsp::LinearRamp mixSmoother { 1.0f };
+    dsp::LinearRamp outputSmoother { 1.0f };
+    double lastPpq = -1.0;
+
+    double sampleRate = 44100.0;
+    int maxBlockSize = 512;
+    int numChannels = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Engine)
+};
+
+} // namespace brulator
