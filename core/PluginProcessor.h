@@ -13,6 +13,8 @@
 namespace brulator
 {
 
+namespace test { struct ProcessorAccess; }
+
 /** One plug-in instance as the host sees it: the host's answers, the parameter state, presets
     and session, and the latency report. The block chain itself is the Engine it owns.
 
@@ -121,6 +123,9 @@ private:
 
     const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
     LatencyPoll latencyPoll { *this };
+
+    // Tests stage what the audio thread would have written.
+    friend struct test::ProcessorAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrulatorProcessor)
 };

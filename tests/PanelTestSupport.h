@@ -5,6 +5,7 @@
 // and renders with colour checks.
 
 #include "AnimationTestSupport.h"
+#include "ProcessorAccess.h"
 #include "ControlTestSupport.h"
 #include "ui/ThemeManager.h"
 
@@ -30,7 +31,7 @@ struct PanelFixture
 
     juce::RangedAudioParameter& parameter (int row)
     {
-        return *processor.apvts.getParameter (params::paramTable[(size_t) row].id);
+        return *processor.getParameterState().getParameter (params::paramTable[(size_t) row].id);
     }
 
     float plain (int row) { return parameter (row).convertFrom0to1 (parameter (row).getValue()); }
@@ -46,19 +47,19 @@ struct PanelFixture
 
     juce::StringArray undoSteps()
     {
-        processor.apvts.copyState();
-        return processor.undoManager.getUndoDescriptions();
+        processor.getParameterState().copyState();
+        return processor.getUndoManager().getUndoDescriptions();
     }
 
     void forgetHistory()
     {
-        processor.apvts.copyState();
-        processor.undoManager.clearUndoHistory();
+        processor.getParameterState().copyState();
+        processor.getUndoManager().clearUndoHistory();
         host.clear();
     }
 
     /** The visual state the panels read; the test plays the audio thread. */
-    VisualState& visual() { return processor.visualState; }
+    VisualState& visual() { return brulator::test::visualStateOf (processor); }
 
     /** Frames of the 30 Hz clock. */
     void frames (int count)
@@ -73,7 +74,7 @@ struct PanelFixture
     BrulatorProcessor processor;
     HandClock hand;
     ui::AnimationManager clock { hand.source() };
-    ui::UIContext context { processor, processor.apvts, processor.parameterManager, clock };
+    ui::UIContext context { processor, processor.getParameterState(), processor.getParameterManager(), clock };
     HostRecorder host;
 };
 

@@ -4,6 +4,7 @@
 // straight into the input analyser's last spectrum, and sines run through the processor.
 
 #include "ControlTestSupport.h"
+#include "ProcessorAccess.h"
 #include "SignalTools.h"
 #include "panels/SpectrumPanel.h"
 
@@ -54,7 +55,7 @@ struct SpectrumFixture : ControlFixture
             panel->animationTick (1.0 / 30.0);
     }
 
-    void clearSpectrum() { processor.inputAnalyser.magnitudes.fill (0.0f); }
+    void clearSpectrum() { brulator::test::inputAnalyserOf (processor).magnitudes.fill (0.0f); }
 
     /** Prepares the processor once, then runs a stereo sine through it. */
     void feedSine (double hz, int samples = 4096, float amplitude = 0.5f)

@@ -162,7 +162,7 @@ TEST (SpectrumAnalysis, StepAllocatesNothing)
     setParameters (processor, { { "autoSnap", 2.0f }, { "keySense", 80.0f } });
 
     ui::AnimationManager clock;
-    ui::UIContext context { processor, processor.apvts, processor.parameterManager, clock };
+    ui::UIContext context { processor, processor.getParameterState(), processor.getParameterManager(), clock };
     ui::SpectrumPanel panel (context, processor, processor.getVisualState());
 
     // Notes that change (and so move Frequency), the same note again and silence. The first

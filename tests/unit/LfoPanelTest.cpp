@@ -2,6 +2,7 @@
 // depth and switch couplings, the wave preview's points and colour, and the phase dot.
 
 #include "PanelTestSupport.h"
+#include "ProcessorAccess.h"
 #include "dsp/LfoShapes.h"
 #include "panels/LfoPanel.h"
 #include "ui/Layout.h"
@@ -228,7 +229,7 @@ TEST (LfoPanel, DepthSwitchesItsDestinationWhileTheSwitchOnlyDimsTheDepth)
         EXPECT_EQ (std::count (f.host.ends.begin(), f.host.ends.end(), f.indexOf (onRow)), 1);
         EXPECT_EQ (f.undoSteps().size(), 1);
 
-        f.processor.undoManager.undo();
+        f.processor.getUndoManager().undo();
         EXPECT_EQ (f.plain (depthRow), 0.0f);
         EXPECT_EQ (f.plain (onRow), 0.0f) << "undone together";
 

@@ -3,6 +3,7 @@
 // once the header or the whole editor has gone.
 
 #include "ControlTestSupport.h"
+#include "ProcessorAccess.h"
 #include "EditorTestSupport.h"
 #include "StateTestSupport.h"
 #include "TestEnvironment.h"
@@ -140,7 +141,7 @@ namespace
         }
 
         juce::String label() { return dynamic_cast<ui::GlassButton*> (nav->findChildWithID ("presetName"))->getLabel(); }
-        PresetManager& presets() { return f.processor.presetManager; }
+        PresetManager& presets() { return f.processor.getPresetManager(); }
 
         test::ControlFixture f;
         juce::Component window;
@@ -334,7 +335,7 @@ TEST (PresetDialogsAndTheEditor, ClosingTheEditorClosesWhateverTheHeaderHasOpen)
     for (const auto open : { Open::saveDialog, Open::deleteBox, Open::warning, Open::menu })
     {
         test::EditorFixture f;
-        ASSERT_TRUE (f.processor.presetManager.saveUserPreset ("Kept"));
+        ASSERT_TRUE (f.processor.getPresetManager().saveUserPreset ("Kept"));
         const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
 
         auto& editor = f.open();

@@ -2,6 +2,7 @@
 // leaves alone, the preset identity it leaves behind and its one undo step.
 
 #include "ControlTestSupport.h"
+#include "ProcessorAccess.h"
 #include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ namespace
 {
     float plainById (BrulatorProcessor& p, const char* id)
     {
-        auto* parameter = p.apvts.getParameter (id);
+        auto* parameter = p.getParameterState().getParameter (id);
         return parameter->convertFrom0to1 (parameter->getValue());
     }
 
     void setById (BrulatorProcessor& p, const char* id, float plain)
     {
-        auto* parameter = p.apvts.getParameter (id);
+        auto* parameter = p.getParameterState().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
@@ -98,7 +99,7 @@ TEST (Randomise, DrawsInTheirFixedOrderFromTheGivenGenerator)
             setById (processor, "pitchMode", 2.0f);
 
             juce::Random random (seed);
-            processor.presetManager.randomise (random);
+            processor.getPresetManager().randomise (random);
 
             auto expected = expectedRoll (seed, rollLowCut);
 
@@ -127,7 +128,7 @@ TEST (Randomise, RangesAndOddsOverManyRolls)
     {
         setById (processor, "pitchBlend", 33.0f);
         setById (processor, "pitchMode", 1.0f);
-        processor.presetManager.randomise (random);
+        processor.getPresetManager().randomise (random);
 
         EXPECT_NEAR (plainById (processor, "lowcutFreq"), 123.0f, 1.0e-3f) << "the low cut stays while rollLowCut is off";
 
@@ -194,7 +195,7 @@ TEST (Randomise, LowCutRollsOnlyWhileItsSwitchIsOn)
 
     for (int i = 0; i < rolls; ++i)
     {
-        processor.presetManager.randomise (random);
+        processor.getPresetManager().randomise (random);
         const auto hz = plainById (processor, "lowcutFreq");
 
         if (hz == 0.0f)
@@ -221,7 +222,7 @@ TEST (Randomise, LeavesAutoGainOutputAndTheOtherParametersAlone)
     juce::Random random (5);
 
     for (int i = 0; i < 20; ++i)
-        processor.presetManager.randomise (random);
+        processor.getPresetManager().randomise (random);
 
     for (const auto& [id, value] : before)
         EXPECT_EQ (plainById (processor, id.toRawUTF8()), value) << id;
@@ -230,19 +231,19 @@ TEST (Randomise, LeavesAutoGainOutputAndTheOtherParametersAlone)
 TEST (Randomise, MarksTheUnsavedRandomPresetAndKeepsTheIndex)
 {
     BrulatorProcessor processor;
-    processor.presetManager.loadFactoryPreset (7);
+    processor.getPresetManager().loadFactoryPreset (7);
     int changes = 0;
-    processor.presetManager.onPresetChanged = [&] { ++changes; };
+    processor.getPresetManager().onPresetChanged = [&] { ++changes; };
 
-    processor.presetManager.randomise();
+    processor.getPresetManager().randomise();
 
-    EXPECT_EQ (processor.presetManager.currentName, "Random");
-    EXPECT_TRUE (processor.presetManager.dirty);
-    EXPECT_EQ (processor.presetManager.currentIndex, 7);
+    EXPECT_EQ (processor.getPresetManager().currentName, "Random");
+    EXPECT_TRUE (processor.getPresetManager().dirty);
+    EXPECT_EQ (processor.getPresetManager().currentIndex, 7);
     EXPECT_EQ (changes, 1);
 
-    processor.presetManager.loadFactoryPreset (3);
-    EXPECT_FALSE (processor.presetManager.dirty);
+    processor.getPresetManager().loadFactoryPreset (3);
+    EXPECT_FALSE (processor.getPresetManager().dirty);
 }
 
 TEST (Randomise, IsOneUndoStepOfItsOwn)
@@ -251,21 +252,21 @@ TEST (Randomise, IsOneUndoStepOfItsOwn)
     auto& freq = f.parameter (params::rowFreq);
 
     // The user's last edit, still waiting for the parameter state's timer when the roll comes.
-    f.processor.undoManager.beginNewTransaction ("Frequency");
+    f.processor.getUndoManager().beginNewTransaction ("Frequency");
     freq.setValueNotifyingHost (freq.convertTo0to1 (2500.0f));
 
     juce::Random random (11);
-    f.processor.presetManager.randomise (random);
+    f.processor.getPresetManager().randomise (random);
     const auto rolled = f.plain (params::rowBrule);
     ASSERT_GT (std::abs (f.plain (params::rowFreq) - 2500.0f), 1.0f);
 
     EXPECT_EQ (f.undoSteps(), juce::StringArray ({ "Randomize", "Frequency" })) << "most recent first";
 
-    ASSERT_TRUE (f.processor.undoManager.undo());
+    ASSERT_TRUE (f.processor.getUndoManager().undo());
     EXPECT_NEAR (f.plain (params::rowFreq), 2500.0f, 0.5f) << "undo takes back the roll, not the edit before it";
     EXPECT_NEAR (f.plain (params::rowBrule), defaultOf (f.processor, params::rowBrule), 1.0e-3f);
 
-    ASSERT_TRUE (f.processor.undoManager.redo());
+    ASSERT_TRUE (f.processor.getUndoManager().redo());
     EXPECT_NEAR (f.plain (params::rowBrule), rolled, 1.0e-3f);
 }
 
@@ -302,7 +303,7 @@ TEST (Randomise, AParameterTheStateLacksKeepsTheOthersDrawsInPlace)
 
     juce::Random a (2024), b (2024);
     partialPresets.randomise (a);
-    full.presetManager.randomise (b);
+    full.getPresetManager().randomise (b);
 
     for (const auto* id : { "freq", "lfoShape", "lfoBruleDepth" })
     {

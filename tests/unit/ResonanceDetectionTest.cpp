@@ -1,4 +1,5 @@
 #include "SpectrumTestSupport.h"
+#include "ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace
         void detect (float hz, float magnitude = 1000.0f)
         {
             clearSpectrum();
-            placeResonance (processor.inputAnalyser, hz, magnitude);
+            placeResonance (brulator::test::inputAnalyserOf (processor), hz, magnitude);
             analyse();
         }
 
@@ -160,10 +161,10 @@ TEST_F (DetectionTest, KeySensitivityDecidesWhichWeakerResonancesCount)
     const auto place = [this]
     {
         clearSpectrum();
-        placeResonance (processor.inputAnalyser, 500.0f, 1000.0f);
-        placeResonance (processor.inputAnalyser, 800.0f, 100.0f);
-        placeResonance (processor.inputAnalyser, 1300.0f, 20.0f);
-        placeResonance (processor.inputAnalyser, 1700.0f, 4.0f);
+        placeResonance (brulator::test::inputAnalyserOf (processor), 500.0f, 1000.0f);
+        placeResonance (brulator::test::inputAnalyserOf (processor), 800.0f, 100.0f);
+        placeResonance (brulator::test::inputAnalyserOf (processor), 1300.0f, 20.0f);
+        placeResonance (brulator::test::inputAnalyserOf (processor), 1700.0f, 4.0f);
     };
 
     const struct { float sense; int peaks; } cases[] { { 0.0f, 1 }, { 25.0f, 1 }, { 50.0f, 2 }, { 75.0f, 3 }, { 100.0f, 4 } };
@@ -256,7 +257,7 @@ TEST_F (DetectionTest, FollowPutsFrequencyOnEachNewNoteAndLeavesAHandEditAloneMe
     const auto freq = indexOf (params::rowFreq);
 
     // An open undo step takes the snap in, without a step of its own.
-    processor.undoManager.beginNewTransaction ("Mix");
+    processor.getUndoManager().beginNewTransaction ("Mix");
     parameter (params::rowMix).setValueNotifyingHost (0.5f);
     host.clear();
 

@@ -1,4 +1,5 @@
 #include "AnimationTestSupport.h"
+#include "ProcessorAccess.h"
 #include "EditorTestSupport.h"
 #include "SpectrumTestSupport.h"
 #include "ui/ThemeManager.h"
@@ -231,14 +232,14 @@ TEST_F (PanelTest, RepaintRegionHoldsEverythingTheMarkerDraws)
 
     // The marker at full boost, hovered, against the marker at rest: every pixel that differs
     // lies in the region, and the glow reaches above the plot.
-    processor.visualState.boostGainDb.store (18.0f);
-    processor.visualState.boostFrequencyHz.store (3000.0f);
+    brulator::test::visualStateOf (processor).boostGainDb.store (18.0f);
+    brulator::test::visualStateOf (processor).boostFrequencyHz.store (3000.0f);
     settle();
     panel->mouseMove (mouseAt (*panel, at (3000.0f)));
     const auto raised = snapshot (*panel);
 
-    processor.visualState.boostGainDb.store (0.0f);
-    processor.visualState.boostFrequencyHz.store (300.0f);
+    brulator::test::visualStateOf (processor).boostGainDb.store (0.0f);
+    brulator::test::visualStateOf (processor).boostFrequencyHz.store (300.0f);
     settle();
     panel->mouseExit (mouseAt (*panel, { 700.0f, 60.0f }));
     const auto resting = snapshot (*panel);
@@ -257,7 +258,7 @@ TEST_F (PanelTest, AnalysisRunsOnEveryFrameOfAThirtyHertzClock)
 {
     // The frame clock's 33 ms period is a little under 1/30 s. Each frame adds one hop of
     // samples; whenever the step runs, one hop is left pending.
-    auto& input = processor.inputAnalyser;
+    auto& input = brulator::test::inputAnalyserOf (processor);
     const auto pending = [&input] { return (input.writeIndex.load() - input.readIndex) & (dsp::SpectrumAnalyser::ringSize - 1); };
     const auto push = [&input] (int count) { for (int i = 0; i < count; ++i) input.push (0.1f * (float) (i % 7)); };
 
@@ -291,15 +292,15 @@ TEST_F (PanelTest, ValuesThatAreNotNumbersReachNoTweenOrCurve)
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
 
-    processor.visualState.boostFrequencyHz.store (2000.0f);
-    processor.visualState.boostGainDb.store (6.0f);
+    brulator::test::visualStateOf (processor).boostFrequencyHz.store (2000.0f);
+    brulator::test::visualStateOf (processor).boostGainDb.store (6.0f);
     settle();
 
-    processor.visualState.boostFrequencyHz.store (nan);
-    processor.visualState.boostGainDb.store (inf);
-    processor.inputAnalyser.bandLevels[5] = nan;
-    processor.outputAnalyser.bandLevels[7] = -inf;
-    processor.outputAnalyser.bandLevels[8] = 3.0f;
+    brulator::test::visualStateOf (processor).boostFrequencyHz.store (nan);
+    brulator::test::visualStateOf (processor).boostGainDb.store (inf);
+    brulator::test::inputAnalyserOf (processor).bandLevels[5] = nan;
+    brulator::test::outputAnalyserOf (processor).bandLevels[7] = -inf;
+    brulator::test::outputAnalyserOf (processor).bandLevels[8] = 3.0f;
     panel->animationTick (nan);
     settle();
 
@@ -380,7 +381,7 @@ TEST_F (PanelTest, SimpleModeLeavesOutTheDbScaleAndKeepsTheEndLabelsOnThePanel)
 TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneBefore)
 {
     // The marker out of the way; every resonance counts.
-    processor.visualState.boostFrequencyHz.store (5000.0f);
+    brulator::test::visualStateOf (processor).boostFrequencyHz.store (5000.0f);
     settle();
     setFromHost (params::rowKeySense, 100.0f);
 
@@ -390,7 +391,7 @@ TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneB
         clearSpectrum();
 
         for (const auto& [hz, magnitude] : resonances)
-            placeResonance (processor.inputAnalyser, hz, magnitude);
+            placeResonance (brulator::test::inputAnalyserOf (processor), hz, magnitude);
 
         analyse();
         return snapshot (*panel);

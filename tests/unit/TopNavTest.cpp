@@ -3,6 +3,7 @@
 // label and the wordmark.
 
 #include "ControlTestSupport.h"
+#include "ProcessorAccess.h"
 #include "EditorTestSupport.h"
 #include "StateTestSupport.h"
 #include "TestEnvironment.h"
@@ -55,7 +56,7 @@ namespace
         }
 
         juce::String label() { return button ("presetName").getLabel(); }
-        PresetManager& presets() { return f.processor.presetManager; }
+        PresetManager& presets() { return f.processor.getPresetManager(); }
 
         void saveUserPresets (std::initializer_list<const char*> names)
         {

@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "ProcessorAccess.h"
 
 #include "core/BoundedXml.h"
 
@@ -297,7 +298,7 @@ TEST_F (UserPresets, NamesAreLimitedTo200BytesOfUtf8)
     for (const auto& c : cases)
     {
         EXPECT_EQ (PresetManager::isValidPresetName (c.name), c.valid) << c.name.getNumBytesAsUTF8();
-        EXPECT_EQ (processor.presetManager.saveUserPreset (c.name), c.valid) << c.name.getNumBytesAsUTF8();
+        EXPECT_EQ (processor.getPresetManager().saveUserPreset (c.name), c.valid) << c.name.getNumBytesAsUTF8();
     }
 
     EXPECT_EQ (filesInFolder().size(), 2);
@@ -306,7 +307,7 @@ TEST_F (UserPresets, NamesAreLimitedTo200BytesOfUtf8)
 TEST_F (UserPresets, OnlyTheListedCurrentUserPresetCanBeDeleted)
 {
     BrulatorProcessor processor;
-    auto& presets = processor.presetManager;
+    auto& presets = processor.getPresetManager();
     ASSERT_TRUE (presets.saveUserPreset ("Random"));
     ASSERT_TRUE (presets.saveUserPreset ("Mine"));
     EXPECT_EQ (presets.deletableCurrentPreset(), "Mine");
