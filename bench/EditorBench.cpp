@@ -15,9 +15,14 @@
 //   idleSettings     the same with the settings overlay open, whose card breathes
 //   headerHover      one 30 Hz frame while the pointer moves on and off a header button (the
 //                    RANDOMIZE button, with its glow), so the button animates in every frame
+//   heroFrame        the hero dial alone at its place, painted once per 30 Hz frame (the clock's
+//                    tick and the audio are not timed): at rest at a brule value, where only its
+//                    ambient motion moves, or with noise running and the LFO swinging the macro,
+//                    so the intensity changes in every frame (scale in %, brule in %, lfo)
 //
 // A panel that lands adds nothing here: it is painted by editorFrame and by editorPart through
-// its component ID. Only the spectrum's two cases need audio running, so they are its own.
+// its component ID. Only the spectrum's two cases and the hero under the LFO need audio running,
+// so they are their own.
 
 #include "panels/SpectrumPanel.h"
 #include "tools/snapshot/EditorSnapshot.h"
@@ -343,6 +348,68 @@ namespace
         }
     }
 
+    void heroFrame (benchmark::State& state)
+    {
+        const auto sweeping = state.range (2) != 0;
+        NoiseFed fed;
+        auto& parameters = fed.processor.getParameterState();
+        parameters.getParameter ("brule")->setValueNotifyingHost ((float) state.range (1) / 100.0f);
+
+        // The LFO at its default quarter notes and full depth swings the macro in every frame.
+        if (sweeping)
+        {
+            parameters.getParameter ("lfoBruleOn")->setValueNotifyingHost (1.0f);
+            parameters.getParameter ("lfoBruleDepth")->setValueNotifyingHost (1.0f);
+        }
+
+        auto& editor = fed.headless.open (scaleOf (state), false);
+        auto* hero = editor.getCanvas().findChildWithID ("hero");
+
+        if (hero == nullptr)
+        {
+            state.SkipWithError ("no hero");
+            return;
+        }
+
+        const auto area = fed.headless.areaOf ("hero");
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+        const auto transform = juce::AffineTransform::translation ((float) hero->getX(), (float) hero->getY())
+                                   .followedBy (editor.getCanvasTransform())
+                                   .translated ((float) -area.getX(), (float) -area.getY());
+
+        const auto nextFrame = [&]
+        {
+            if (sweeping)
+                fed.runFrame();
+
+            fed.headless.tick();
+        };
+
+        const auto paint = [&]
+        {
+            image.clear (image.getBounds());
+            juce::Graphics g (image);
+            g.addTransform (transform);
+            hero->paintEntireComponent (g, true);
+        };
+
+        // What the dial keeps for the editor's life is made in the first frames (a sweep passes
+        // every mascot frame within them).
+        for (int i = 0; i < 90; ++i)
+        {
+            nextFrame();
+            paint();
+        }
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            nextFrame();
+            state.ResumeTiming();
+            paint();
+        }
+    }
+
     void scalesAndModes (benchmark::internal::Benchmark* b)
     {
         b->ArgNames ({ "scale", "simple" });
@@ -350,6 +417,19 @@ namespace
         for (const auto scale : { 100, 200 })
             for (const auto simple : { 0, 1 })
                 b->Args ({ scale, simple });
+    }
+
+    void heroStates (benchmark::internal::Benchmark* b)
+    {
+        b->ArgNames ({ "scale", "brule", "lfo" });
+
+        for (const auto scale : { 100, 200 })
+        {
+            for (const auto brule : { 0, 40, 100 })
+                b->Args ({ scale, brule, 0 });
+
+            b->Args ({ scale, 40, 1 });
+        }
     }
 
     void scalesAndParts (benchmark::internal::Benchmark* b)
@@ -371,4 +451,5 @@ BENCHMARK (spectrumAnalysis)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleEditor)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleEditorAudio)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (300)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleSettings)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
+BENCHMARK (heroFrame)->Apply (heroStates)->Unit (benchmark::kMillisecond);
 BENCHMARK (headerHover)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);

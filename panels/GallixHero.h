@@ -1,14 +1,26 @@
 #pragma once
 
 #include "core/VisualState.h"
+#include "panels/HeroPaintValues.h"
+#include "panels/HeroPainter.h"
 #include "ui/GlassPanel.h"
+#include "ui/ParameterBinding.h"
+#include "ui/SpriteSheet.h"
+#include "ui/Tween.h"
 #include "ui/UIContext.h"
+
+#include <memory>
 
 namespace brulator::ui
 {
 
 /** The large central dial for the macro "brule", with the mascot in its middle; everything it
     draws follows one displayed intensity.
+
+    The intensity eases toward the parameter, or toward the modulated amount the audio thread
+    reports while the LFO drives the macro. Vertical drag (pointer hidden, Shift for fine
+    control), wheel, double-click and the accessibility slider edit the parameter; a popup
+    click asks the host for the parameter's menu. Ambient motion moves in whole steps of 1/12 s.
 
     Message thread only.
 */
@@ -18,12 +30,72 @@ public:
     GallixHero (UIContext& context, const VisualState& visualState);
     ~GallixHero() override;
 
+    /** Pixels of vertical drag for the whole range, normally and with Shift held. */
+    static constexpr float dragPixelsPerRange = 260.0f;
+    static constexpr float fineDragPixelsPerRange = 900.0f;
+
+    /** The ambient motion advances in whole steps of this length. */
+    static constexpr double motionStep = 1.0 / 12.0;
+
+    /** The heat phase a new dial starts at. */
+    static constexpr float initialHeatPhase = 0.38055557f;
+
+    /** The two motion phases, advanced together. */
+    struct Phases
+    {
+        float ambient = 0.0f;   // one turn per 3 s
+        float heat = initialHeatPhase;
+    };
+
+    juce::RangedAudioParameter* getParameter() const noexcept { return binding->getParameter(); }
+    const juce::String& getValueText() const noexcept { return valueText; }
+    bool isDragging() const noexcept { return dragging; }
+
+    /** The displayed intensity I. */
+    float getIntensity() const noexcept { return display.current; }
+    Phases getPhases() const noexcept { return phases; }
+
+    /** What the next paint draws from, derived from the current size, intensity and phases. */
+    HeroPaintValues paintValues() const;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     bool animationTick (double dt) override;
 
 private:
+    class HeroValue;
+
+    void parameterChanged();
+
+    // The parameter's normalised value; a value that is not a number reads as the default.
+    float normalisedValue() const;
+
+    // Where the display heads: the modulated amount while the LFO drives the macro, else the
+    // parameter as it eases.
+    float displayTarget() const;
+
+    void setNormalised (float normalised);
+
     UIContext* context;
     const VisualState* visualState;
+    std::unique_ptr<ParameterBinding> binding;
+    SpriteSheet mascot { "gallix_brule_24.png", 256, 256, 6, 4, 24 };
+    SpriteSheet bezel { "hero_bezel-v2.png", 240, 240, 1, 1, 1 };
+    Tween paramSmooth, display;
+    Phases phases;
+    double phaseClock = 0.0;
+    juce::Point<float> dragStartScreen;
+    float dragStartValue = 0.0f;
+    bool dragging = false;
+    bool pressShowedMenu = false;
+    juce::String valueText;
+    HeroPainter painter { mascot, bezel };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GallixHero)
 };
