@@ -17,8 +17,8 @@ public:
         float y1 = 0.0f;
     };
 
-    /** Pole for a 5 Hz corner at eight times the host rate of `spec`, whatever factor runs;
-        allocates. */
+    /** Pole for a 5 Hz corner at eight times the host rate of `spec`, whatever factor runs,
+        never below 0 so that it stays stable at any rate; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     void reset() noexcept;
