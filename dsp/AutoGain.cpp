@@ -78,7 +78,7 @@ void AutoGain::WeightedDetector::reset() noexcept
     meanSquare = 0.0f;
 }
 
-void AutoGain::WeightedDetector::accumulate (const juce::dsp::AudioBlock<const float>& block, float coef) noexcept
+void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> block, float coef) noexcept
 {
     const auto numChannels = juce::jmin (block.getNumChannels(), shelfFilters.size());
     const auto numSamples = block.getNumSamples();
@@ -129,12 +129,12 @@ void AutoGain::reset() noexcept
     gain.setCurrentAndTargetValue (1.0f);
 }
 
-void AutoGain::measureInput (const juce::dsp::AudioBlock<const float>& block) noexcept
+void AutoGain::measureInput (juce::dsp::AudioBlock<const float> block) noexcept
 {
     inputDetector.accumulate (block, coefficient);
 }
 
-void AutoGain::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     outputDetector.accumulate (block, coefficient);
 

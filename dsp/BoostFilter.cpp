@@ -47,7 +47,7 @@ void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) n
         *filter.coefficients = values;
 }
 
-void BoostFilter::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     const auto [startHz, endHz, q, gainDb] = settings;
     const auto numSamples = block.getNumSamples();
@@ -71,7 +71,7 @@ void BoostFilter::process (const juce::dsp::AudioBlock<float>& block, const Sett
     }
 }
 
-void BoostFilter::filterRange (const juce::dsp::AudioBlock<float>& block, size_t start, size_t length) noexcept
+void BoostFilter::filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept
 {
     const auto channels = juce::jmin (block.getNumChannels(), filters.size());
 

@@ -11,7 +11,7 @@ void DcBlocker::prepare (const juce::dsp::ProcessSpec& spec)
     states.assign ((size_t) spec.numChannels, State {});
 }
 
-void DcBlocker::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void DcBlocker::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         process ((int) ch, block.getChannelPointer (ch), (int) block.getNumSamples());

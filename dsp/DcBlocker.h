@@ -25,7 +25,7 @@ public:
 
     /** Runs the (oversampled) block in place; channels beyond the prepared count are left
         alone. */
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
 
     /** Runs `numSamples` samples of one channel in place. */
     void process (int channel, float* samples, int numSamples) noexcept;

@@ -71,7 +71,7 @@ void SpectrumAnalyser::push (float sample) noexcept
     committed.store (w + 1, std::memory_order_release);
 }
 
-void SpectrumAnalyser::pushMean (const juce::dsp::AudioBlock<const float>& block) noexcept
+void SpectrumAnalyser::pushMean (juce::dsp::AudioBlock<const float> block) noexcept
 {
     const auto channels = block.getNumChannels();
     const auto numSamples = block.getNumSamples();
@@ -88,13 +88,14 @@ void SpectrumAnalyser::pushMean (const juce::dsp::AudioBlock<const float>& block
     std::atomic_thread_fence (std::memory_order_release);
 
     auto w = start;
+    const auto* first = block.getChannelPointer (0);
 
     for (size_t i = 0; i < numSamples; ++i)
     {
-        auto sum = 0.0f;
+        auto sum = first[i];
 
-        for (size_t ch = 0; ch < channels; ++ch)
-            sum += block.getSample ((int) ch, (int) i);
+        for (size_t ch = 1; ch < channels; ++ch)
+            sum += block.getChannelPointer (ch)[i];
 
         ring[(size_t) (w & (ringSize - 1))].store (sum * scale, std::memory_order_relaxed);
         ++w;

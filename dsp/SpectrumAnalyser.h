@@ -60,7 +60,7 @@ public:
     void push (float sample) noexcept;
 
     /** Audio thread: pushes the mean of the block's channels, sample by sample. */
-    void pushMean (const juce::dsp::AudioBlock<const float>& block) noexcept;
+    void pushMean (juce::dsp::AudioBlock<const float> block) noexcept;
 
     //==============================================================================
     // Consumer side: message thread
