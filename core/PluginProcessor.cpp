@@ -36,9 +36,8 @@ BrulatorProcessor::BrulatorProcessor()
       apvts (*this, &undoManager, "BRULATOR", ParameterManager::createLayout()),
       presetManager (apvts)
 {
+    // The preset manager starts as "Init", index 0, clean.
     presetManager.refreshPresetList();
-    presetManager.currentName = "Init";
-    presetManager.currentIndex = 0;
 
     liveInstances.fetch_add (1);
 

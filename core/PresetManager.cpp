@@ -199,7 +199,7 @@ juce::File PresetManager::getPresetFile (const juce::String& name)
 
 void PresetManager::refreshPresetList()
 {
-    userPresets.clear();
+    juce::StringArray names;
 
     for (const auto& file : getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*" + juce::String (presetExtension)))
     {
@@ -207,15 +207,46 @@ void PresetManager::refreshPresetList()
         const auto name = file.getFileNameWithoutExtension();
 
         if (isValidPresetName (name))
-            userPresets.add (name);
+            names.add (name);
     }
 
     // Names that compare equal (differing only in case or in leading zeros) keep a fixed order.
-    std::sort (userPresets.begin(), userPresets.end(), [] (const juce::String& a, const juce::String& b)
+    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
     {
         const auto natural = compareNatural (a, b);
         return natural != 0 ? natural < 0 : a.compare (b) < 0;
     });
+
+    const std::lock_guard<std::mutex> guard (lock);
+    userPresets = std::move (names);
+}
+
+juce::StringArray PresetManager::getUserPresets() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return userPresets;
+}
+
+int PresetManager::getNumUserPresets() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return userPresets.size();
+}
+
+PresetManager::Identity PresetManager::getCurrent() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return current;
+}
+
+void PresetManager::setCurrent (const Identity& identity)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        current = identity;
+    }
+
+    notifyChanged();
 }
 
 void PresetManager::loadFactoryPreset (int index)
@@ -232,7 +263,7 @@ void PresetManager::loadFactoryPreset (int index)
     for (const auto& [row, value] : preset.values)
         setPlainValue (row, value);
 
-    setCurrent (preset.name, index);
+    setLoaded (preset.name, index);
 }
 
 void PresetManager::loadUserPreset (const juce::String& name)
@@ -263,7 +294,7 @@ void PresetManager::loadUserPreset (const juce::String& name)
     for (const auto& [row, value] : values)
         setPlainValue (row, value);
 
-    setCurrent (name, indexOfUserPreset (name));
+    setLoaded (name, indexOfUserPreset (name));
 }
 
 bool PresetManager::saveUserPreset (const juce::String& name)
@@ -303,18 +334,20 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     }
 
     refreshPresetList();
-    setCurrent (trimmed, indexOfUserPreset (trimmed));
+    setLoaded (trimmed, indexOfUserPreset (trimmed));
     return true;
 }
 
 juce::String PresetManager::deletableCurrentPreset() const
 {
-    const auto position = currentIndex - numFactoryPresets();
+    const auto identity = getCurrent();
+    const auto names = getUserPresets();
+    const auto position = identity.index - numFactoryPresets();
 
-    if (! juce::isPositiveAndBelow (position, userPresets.size()) || userPresets[position] != currentName)
+    if (! juce::isPositiveAndBelow (position, names.size()) || names[position] != identity.name)
         return {};
 
-    return getPresetFile (currentName).existsAsFile() ? currentName : juce::String();
+    return getPresetFile (identity.name).existsAsFile() ? identity.name : juce::String();
 }
 
 bool PresetManager::deleteUserPreset (const juce::String& name)
@@ -409,9 +442,10 @@ void PresetManager::randomise (juce::Random& random)
 
     apvts.copyState();
 
-    currentName = "Random";
-    dirty = true;
-    notifyChanged();
+    auto identity = getCurrent();
+    identity.name = "Random";
+    identity.dirty = true;
+    setCurrent (identity);
 }
 
 void PresetManager::resetParametersToDefaults()
@@ -423,11 +457,12 @@ void PresetManager::resetParametersToDefaults()
 
 int PresetManager::indexOfUserPreset (const juce::String& name) const
 {
-    auto position = userPresets.indexOf (name);
+    const auto names = getUserPresets();
+    auto position = names.indexOf (name);
 
     // A file system that ignores case may have kept the listed name's spelling.
     if (position < 0)
-        position = userPresets.indexOf (name, true);
+        position = names.indexOf (name, true);
 
     return position < 0 ? 0 : numFactoryPresets() + position;
 }
@@ -452,12 +487,9 @@ void PresetManager::setPlainValue (int row, float plainValue)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void PresetManager::setCurrent (const juce::String& name, int index)
+void PresetManager::setLoaded (const juce::String& name, int index)
 {
-    currentName = name;
-    currentIndex = index;
-    dirty = false;
-    notifyChanged();
+    setCurrent ({ name, index, false });
 }
 
 } // namespace brulator

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace brulator
 
 /** Identity of the current preset, the factory and user preset lists, and preset loading.
 
-    The header bar, the preset dialogs and the compare slots read and write the public fields
-    directly.
+    A host may change programs on its own thread while the header, the dialogs and the compare
+    slots work on the message thread, so the preset identity and the user list are read and
+    written whole, under the manager's own lock. The lock is never held while parameters are
+    set or the change callback runs, and the audio thread never takes it.
 */
 class PresetManager : private juce::AsyncUpdater
 {
@@ -23,6 +26,16 @@ public:
         juce::String name;
         juce::String description;
         std::vector<std::pair<int, float>> values; // (table row, plain value)
+    };
+
+    /** Name, index and dirty mark of the current preset. The index is 0..24 for a factory
+        preset and 25 + the position in the user list for a user preset; the dirty mark says
+        that the preset was randomised rather than loaded or saved. */
+    struct Identity
+    {
+        juce::String name { "Init" };
+        int index = 0;
+        bool dirty = false;
     };
 
     explicit PresetManager (juce::AudioProcessorValueTreeState& state);
@@ -44,8 +57,22 @@ public:
         juce::File when the name is not valid. Every user preset file operation goes through it. */
     static juce::File getPresetFile (const juce::String& name);
 
-    /** Rebuilds `userPresets` from the preset folder, in natural order. */
+    /** Rebuilds the user list from the preset folder, in natural order. */
     void refreshPresetList();
+
+    /** The user preset names (file names without extension), in natural order. Any thread. */
+    juce::StringArray getUserPresets() const;
+    int getNumUserPresets() const;
+
+    /** The current preset's identity, read whole. Any thread. */
+    Identity getCurrent() const;
+    juce::String getCurrentName() const { return getCurrent().name; }
+    int getCurrentIndex() const { return getCurrent().index; }
+    bool isDirty() const { return getCurrent().dirty; }
+
+    /** Replaces the identity whole, then tells `onPresetChanged` (posted to the message thread
+        from any other). */
+    void setCurrent (const Identity& identity);
 
     /** Resets every parameter to its default, then applies factory preset `index`. */
     void loadFactoryPreset (int index);
@@ -60,9 +87,9 @@ public:
     bool saveUserPreset (const juce::String& name);
 
     /** The current preset when it is a user preset that may be deleted: listed at the position
-        `currentIndex` names, under exactly `currentName`, with its file in the preset folder.
-        Empty otherwise: a factory preset, a roll's "Random" or any name a compare slot brought
-        back that is not the listed preset at that index. */
+        the current index names, under exactly the current name, with its file in the preset
+        folder. Empty otherwise: a factory preset, a roll's "Random" or any name a compare slot
+        brought back that is not the listed preset at that index. */
     juce::String deletableCurrentPreset() const;
 
     /** Removes the user preset `name` when it is the deletable current preset, then rescans and
@@ -83,24 +110,27 @@ public:
     /** Sets every parameter to its default value, without a gesture or undo transaction. */
     void resetParametersToDefaults();
 
-    /** The preset index of a user preset name: 25 + its position in `userPresets`. */
+    /** The preset index of a user preset name: 25 + its position in the user list. */
     int indexOfUserPreset (const juce::String& name) const;
 
     /** Calls `onPresetChanged` now on the message thread, or posts it there from any other
         thread (hosts may change programs or restore state from their own threads). */
     void notifyChanged();
 
+    /** Set and cleared by the header on the message thread; called only there. */
     std::function<void()> onPresetChanged;
     juce::AudioProcessorValueTreeState& apvts;
-    juce::StringArray userPresets;
-    juce::String currentName { "Init" };
-    int currentIndex = 0;
-    bool dirty = false;
 
 private:
     void handleAsyncUpdate() override;
     void setPlainValue (int row, float plainValue);
-    void setCurrent (const juce::String& name, int index);
+
+    /** A loaded or saved preset: clean. */
+    void setLoaded (const juce::String& name, int index);
+
+    mutable std::mutex lock;
+    juce::StringArray userPresets;
+    Identity current;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

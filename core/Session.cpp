@@ -21,7 +21,7 @@ namespace
 } // namespace
 
 Session::Session (juce::AudioProcessorValueTreeState& parameterState, PresetManager& presetManager)
-    : apvts (parameterState), presets (presetManager)
+    : apvts (parameterState), presets (presetManager), parameterStateType (parameterState.state.getType())
 {
     slots[0] = apvts.copyState();
     slots[1] = apvts.copyState();
@@ -32,38 +32,68 @@ void Session::setEditorScale (float scale) noexcept
     editorScale.store (std::isfinite (scale) ? scale : 0.0f, std::memory_order_relaxed);
 }
 
+int Session::getActiveSlot() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return activeSlot;
+}
+
+int Session::getProgram() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return program;
+}
+
+void Session::setProgram (int newProgram)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    program = newProgram;
+}
+
 juce::ValueTree Session::getSlot (int slot) const
 {
-    return juce::isPositiveAndBelow (slot, (int) slots.size()) ? slots[(size_t) slot].createCopy() : juce::ValueTree();
+    if (! juce::isPositiveAndBelow (slot, (int) slots.size()))
+        return {};
+
+    const std::lock_guard<std::mutex> guard (lock);
+    return slots[(size_t) slot].createCopy();
 }
 
 void Session::setSlot (int slot, const juce::ValueTree& tree)
 {
-    if (juce::isPositiveAndBelow (slot, (int) slots.size()))
-        slots[(size_t) slot] = tree.createCopy();
+    if (! juce::isPositiveAndBelow (slot, (int) slots.size()))
+        return;
+
+    auto copy = tree.createCopy();
+    const std::lock_guard<std::mutex> guard (lock);
+    slots[(size_t) slot] = std::move (copy);
 }
 
 juce::ValueTree Session::toTree() const
 {
+    // The parameter state is copied before the lock is taken: copying it may call listeners.
     juce::ValueTree session (sessionType);
     session.appendChild (apvts.copyState(), nullptr);
     session.setProperty (editorScaleId, (double) getEditorScale(), nullptr);
     session.setProperty (simpleModeId, isSimpleMode(), nullptr);
-    session.setProperty (activeSlotId, activeSlot, nullptr);
-    session.setProperty (programId, program, nullptr);
 
     juce::ValueTree compare (compareType);
-
     const char* const slotNames[] { "A", "B" };
 
-    for (size_t i = 0; i < slots.size(); ++i)
     {
-        juce::ValueTree holder (slotNames[i]);
+        const std::lock_guard<std::mutex> guard (lock);
+        session.setProperty (activeSlotId, activeSlot, nullptr);
+        session.setProperty (programId, program, nullptr);
 
-        if (slots[i].isValid())
-            holder.appendChild (slots[i].createCopy(), nullptr);
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            juce::ValueTree holder (slotNames[i]);
 
-        compare.appendChild (holder, nullptr);
+            if (slots[i].isValid())
+                holder.appendChild (slots[i].createCopy(), nullptr);
+
+            compare.appendChild (holder, nullptr);
+        }
     }
 
     session.appendChild (compare, nullptr);
@@ -75,19 +105,20 @@ void Session::restore (const juce::ValueTree& root)
     if (! root.isValid())
         return;
 
-    if (root.hasType (apvts.state.getType()))
+    if (root.hasType (parameterStateType))
     {
         replaceParameterState (root);
         return;
     }
 
     // Everything is read and checked first, so that the state changes all at once or not at all.
-    const auto parameters = root.getChildWithName (apvts.state.getType());
+    const auto parameters = root.getChildWithName (parameterStateType);
 
     const auto scale = (float) (double) root.getProperty (editorScaleId, 0.0);
     const auto restoredProgram = (int) root.getProperty (programId, 0);
+    const auto restoredActiveSlot = (int) root.getProperty (activeSlotId, 0) > 0 ? 1 : 0;
 
-    auto restoredSlots = slots;
+    std::array<juce::ValueTree, 2> restoredSlots;
     const auto compare = root.getChildWithName (compareType);
 
     for (int i = 0; i < (int) restoredSlots.size() && i < compare.getNumChildren(); ++i)
@@ -95,7 +126,7 @@ void Session::restore (const juce::ValueTree& root)
         const auto slot = compare.getChild (i).getChild (0);
 
         // Only a parameter state can be recalled later; anything else leaves the slot as it was.
-        if (slot.hasType (apvts.state.getType()))
+        if (slot.hasType (parameterStateType))
             restoredSlots[(size_t) i] = slot.createCopy();
     }
 
@@ -104,38 +135,53 @@ void Session::restore (const juce::ValueTree& root)
 
     setEditorScale (scale);
     setSimpleMode ((bool) root.getProperty (simpleModeId, false));
-    activeSlot = (int) root.getProperty (activeSlotId, 0) > 0 ? 1 : 0;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    activeSlot = restoredActiveSlot;
     program = juce::isPositiveAndBelow (restoredProgram, PresetManager::numFactoryPresets()) ? restoredProgram : 0;
-    slots = restoredSlots;
+
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (restoredSlots[i].isValid())
+            slots[i] = restoredSlots[i];
 }
 
 juce::ValueTree Session::captureSlot() const
 {
+    const auto identity = presets.getCurrent();
     auto tree = apvts.copyState();
-    tree.setProperty (presetNameId, presets.currentName, nullptr);
-    tree.setProperty (presetIndexId, presets.currentIndex, nullptr);
-    tree.setProperty (presetDirtyId, presets.dirty, nullptr);
+    tree.setProperty (presetNameId, identity.name, nullptr);
+    tree.setProperty (presetIndexId, identity.index, nullptr);
+    tree.setProperty (presetDirtyId, identity.dirty, nullptr);
     return tree;
 }
 
 void Session::recallSlot (int slot)
 {
-    if (! juce::isPositiveAndBelow (slot, (int) slots.size()) || ! slots[(size_t) slot].isValid())
+    if (! juce::isPositiveAndBelow (slot, (int) slots.size()))
         return;
 
-    slots[(size_t) activeSlot] = captureSlot();
-    activeSlot = slot;
+    const auto live = captureSlot();
+    juce::ValueTree recalled;
 
-    const auto recalled = slots[(size_t) slot].createCopy();
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (! slots[(size_t) slot].isValid())
+            return;
+
+        slots[(size_t) activeSlot] = live;
+        activeSlot = slot;
+        recalled = slots[(size_t) slot].createCopy();
+    }
+
     replaceParameterState (recalled);
 
     if (recalled.hasProperty (presetNameId))
     {
-        const auto lastIndex = PresetManager::numFactoryPresets() + presets.userPresets.size() - 1;
-        presets.currentIndex = juce::jlimit (0, lastIndex, (int) recalled[presetIndexId]);
-        presets.currentName = recalled[presetNameId].toString();
-        presets.dirty = (bool) recalled[presetDirtyId];
-        presets.notifyChanged();
+        const auto lastIndex = PresetManager::numFactoryPresets() + presets.getNumUserPresets() - 1;
+        presets.setCurrent ({ recalled[presetNameId].toString(),
+                              juce::jlimit (0, lastIndex, (int) recalled[presetIndexId]),
+                              (bool) recalled[presetDirtyId] });
     }
 }
 
@@ -144,23 +190,25 @@ void Session::resetSlot (int slot)
     if (! juce::isPositiveAndBelow (slot, (int) slots.size()))
         return;
 
-    if (slot != activeSlot)
+    if (slot != getActiveSlot())
         recallSlot (slot);
 
     presets.resetParametersToDefaults();
-    presets.currentName = "Init";
-    presets.currentIndex = 0;
-    presets.dirty = false;
-    presets.notifyChanged();
+    presets.setCurrent ({ "Init", 0, false });
 
-    slots[(size_t) slot] = captureSlot();
+    auto reset = captureSlot();
+    const std::lock_guard<std::mutex> guard (lock);
+    slots[(size_t) slot] = std::move (reset);
 }
 
 void Session::copyToBothSlots()
 {
     const auto live = captureSlot();
+    auto copy = live.createCopy();
+
+    const std::lock_guard<std::mutex> guard (lock);
     slots[(size_t) activeSlot] = live;
-    slots[(size_t) (1 - activeSlot)] = live.createCopy();
+    slots[(size_t) (1 - activeSlot)] = std::move (copy);
 }
 
 void Session::replaceParameterState (const juce::ValueTree& source)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 namespace brulator
 {
@@ -14,8 +15,12 @@ namespace brulator
     simple mode, the A/B compare slots with the active one, and the last host program.
 
     It reads and writes the whole session tree ("BRULATOR_SESSION") and owns the compare-slot
-    operations of the header. The editor values are atomic, so the host's state save may read
-    them on any thread.
+    operations of the header. A host may save, restore and change programs on its own thread
+    while the header recalls slots on the message thread: the editor values are atomic, and
+    the slots, the active slot and the program sit under one lock that the audio thread never
+    takes. The lock is never held while parameters change or a callback runs, so a host
+    listener may call back in; two operations that overlap each take effect whole, one after
+    the other.
 */
 class Session
 {
@@ -30,11 +35,11 @@ public:
     void setSimpleMode (bool simple) noexcept { simpleMode.store (simple, std::memory_order_relaxed); }
 
     /** 0 (A) or 1 (B): the slot that the live parameters stand for. */
-    int getActiveSlot() const noexcept { return activeSlot; }
+    int getActiveSlot() const;
 
     /** The host program last set through the processor. */
-    int getProgram() const noexcept { return program; }
-    void setProgram (int newProgram) noexcept { program = newProgram; }
+    int getProgram() const;
+    void setProgram (int newProgram);
 
     /** A copy of what slot 0 or 1 holds. */
     juce::ValueTree getSlot (int slot) const;
@@ -73,8 +78,14 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     PresetManager& presets;
 
+    // The parameter state's type, read once: the state itself may be replaced on another thread
+    // and is only touched through its own locked copy and replace.
+    const juce::Identifier parameterStateType;
+
     std::atomic<float> editorScale { 0.0f };
     std::atomic<bool> simpleMode { false };
+
+    mutable std::mutex lock;
     std::array<juce::ValueTree, 2> slots;
     int activeSlot = 0;
     int program = 0;

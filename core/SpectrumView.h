@@ -21,7 +21,7 @@ public:
     void drain() noexcept { analyser.updateFromAudioThread(); }
 
     /** Smoothed levels 0..1 of the 60 logarithmic bands, lowest band first. */
-    const std::array<float, numBands>& getBandLevels() const noexcept { return analyser.bandLevels; }
+    const std::array<float, numBands>& getBandLevels() const noexcept { return analyser.getBandLevels(); }
 
     /** The strongest local maxima between two frequencies of the last drained spectrum,
         strongest first; returns how many were written. A maximum counts when it reaches
@@ -33,7 +33,7 @@ public:
     }
 
     /** The FFT bin bounds of the bands: band b holds bins edges[b] up to edges[b + 1] - 1. */
-    const std::array<int, numBands + 1>& getBandEdges() const noexcept { return analyser.bandEdges; }
+    const std::array<int, numBands + 1>& getBandEdges() const noexcept { return analyser.getBandEdges(); }
 
     double getSampleRate() const noexcept { return analyser.getSampleRate(); }
 

@@ -19,10 +19,11 @@ namespace
         return juce::jmax (rmsDb, -100.0f) - 0.691f;
     }
 
-    // The loudness pre-filter: a +4 dB high shelf around 1.68 kHz, then a 38 Hz high-pass.
+    // The loudness pre-filter: a +4 dB high shelf around 1.68 kHz, then a 38 Hz high-pass. At
+    // rates too low for those corners each is held at 0.45 x the rate, where it stays stable.
     std::array<double, 6> shelfCoefficients (double sampleRate) noexcept
     {
-        const double w = 10568.157 / sampleRate;
+        const double w = std::min (10568.157 / sampleRate, 0.9 * juce::MathConstants<double>::pi);
         const double a = 1.2589141, sqrtA = 1.1220134, q = 0.70717525;
         const double alpha = std::sin (w) / (2.0 * q), cosW = std::cos (w);
 
@@ -36,7 +37,7 @@ namespace
 
     std::array<double, 6> highPassCoefficients (double sampleRate) noexcept
     {
-        const double k = std::tan (119.80612 / sampleRate);
+        const double k = std::tan (std::min (119.80612 / sampleRate, 0.45 * juce::MathConstants<double>::pi));
         const double invQ = 1.9986926;
         const double c = 1.0 / (1.0 + k * invQ + k * k);
 
@@ -77,7 +78,7 @@ void AutoGain::WeightedDetector::reset() noexcept
     meanSquare = 0.0f;
 }
 
-void AutoGain::WeightedDetector::accumulate (const juce::dsp::AudioBlock<const float>& block, float coef) noexcept
+void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> block, float coef) noexcept
 {
     const auto numChannels = juce::jmin (block.getNumChannels(), shelfFilters.size());
     const auto numSamples = block.getNumSamples();
@@ -128,12 +129,12 @@ void AutoGain::reset() noexcept
     gain.setCurrentAndTargetValue (1.0f);
 }
 
-void AutoGain::measureInput (const juce::dsp::AudioBlock<const float>& block) noexcept
+void AutoGain::measureInput (juce::dsp::AudioBlock<const float> block) noexcept
 {
     inputDetector.accumulate (block, coefficient);
 }
 
-void AutoGain::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     outputDetector.accumulate (block, coefficient);
 

@@ -27,7 +27,7 @@ public:
 
         /** Weights the block and folds its mean square into the running one; `coefficient` is
             the per-sample one-pole coefficient. */
-        void accumulate (const juce::dsp::AudioBlock<const float>& block, float coefficient) noexcept;
+        void accumulate (juce::dsp::AudioBlock<const float> block, float coefficient) noexcept;
 
         float getMeanSquare() const noexcept { return meanSquare; }
 
@@ -49,10 +49,10 @@ public:
     void reset() noexcept;
 
     /** Measures the block as it arrives, before any processing. */
-    void measureInput (const juce::dsp::AudioBlock<const float>& block) noexcept;
+    void measureInput (juce::dsp::AudioBlock<const float> block) noexcept;
 
     /** Measures the processed block and, when enabled, applies the ramped correction to it. */
-    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     /** Current correction in dB (-100 when the gain is 0). */
     float getCorrectionDb() const noexcept;

@@ -25,21 +25,28 @@ inline void assign (Filter& filter, const std::array<double, 6>& c) noexcept
                                                   (float) c[3], (float) c[4], (float) c[5] };
 }
 
-/** Second-order Butterworth high-pass, its frequency held at or below 0.45 x the sample rate. */
+/** Second-order Butterworth high-pass, its frequency held at or below 0.45 x the sample rate, so
+    that it is stable at any rate. */
 inline std::array<double, 6> highPass (double sampleRate, double frequency) noexcept
 {
     return juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (
         sampleRate, juce::jmin (frequency, 0.45 * sampleRate));
 }
 
-/** Peaking band: the frequency held to 20 Hz .. 0.45 x the sample rate, a gain at or below
-    -100 dB taken as silence (then floored so the filter stays finite). */
+/** Peaking band (the framework's form): the frequency held to 20 Hz .. 0.45 x the sample rate,
+    the Nyquist limit winning at rates so low that the two cross, and a gain at or below -100 dB
+    taken as silence (then floored so the filter stays finite). */
 inline std::array<double, 6> peaking (double sampleRate, double frequency, double q, double gainDb) noexcept
 {
     const auto gain = gainDb > -100.0 ? std::pow (10.0, gainDb / 20.0) : 0.0;
-    return juce::dsp::IIR::ArrayCoefficients<double>::makePeakFilter (
-        sampleRate, juce::jlimit (20.0, 0.45 * sampleRate, frequency), juce::jmax (q, 0.05),
-        juce::jmax (1.0e-15, gain));
+    const auto f = std::min (std::max (frequency, 20.0), 0.45 * sampleRate);
+
+    const auto a = std::sqrt (juce::jmax (1.0e-15, gain));
+    const auto omega = (2 * juce::MathConstants<double>::pi * f) / sampleRate;
+    const auto alpha = std::sin (omega) / (juce::jmax (q, 0.05) * 2);
+    const auto c2 = -2 * std::cos (omega);
+
+    return { 1 + alpha * a, c2, 1 - alpha * a, 1 + alpha / a, c2, 1 - alpha / a };
 }
 
 /** Runs one channel's samples through the filter, snapping tiny states to zero afterwards. */

@@ -25,13 +25,15 @@ void BoostFilter::reset() noexcept
 
 void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) noexcept
 {
+    // The 20 Hz floor gives way to the Nyquist limit at rates below 44.4 Hz, where it would put
+    // the band's poles outside the unit circle.
     const auto upperLimit = (float) (0.45 * sampleRate);
-    const auto f = juce::jlimit (20.0f, juce::jmax (20.0f, upperLimit), frequencyHz);
+    const auto f = std::min (juce::jlimit (20.0f, juce::jmax (20.0f, upperLimit), frequencyHz), upperLimit);
 
     const auto linearGain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
     const auto A = std::sqrt (juce::jmax (1.0e-15f, linearGain));
 
-    const auto omega = juce::MathConstants<float>::twoPi * juce::jmax (2.0f, f) / (float) sampleRate;
+    const auto omega = juce::MathConstants<float>::twoPi * std::min (juce::jmax (2.0f, f), upperLimit) / (float) sampleRate;
     const auto alpha = std::sin (omega) / (2.0f * juce::jmax (q, 0.05f));
     const auto cosOmega = std::cos (omega);
 
@@ -45,7 +47,7 @@ void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) n
         *filter.coefficients = values;
 }
 
-void BoostFilter::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     const auto [startHz, endHz, q, gainDb] = settings;
     const auto numSamples = block.getNumSamples();
@@ -69,7 +71,7 @@ void BoostFilter::process (const juce::dsp::AudioBlock<float>& block, const Sett
     }
 }
 
-void BoostFilter::filterRange (const juce::dsp::AudioBlock<float>& block, size_t start, size_t length) noexcept
+void BoostFilter::filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept
 {
     const auto channels = juce::jmin (block.getNumChannels(), filters.size());
 

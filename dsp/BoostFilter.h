@@ -31,12 +31,12 @@ public:
 
     /** Filters the block in place while the centre frequency moves: coefficients are refreshed
         every 32 samples at the segment's midpoint, or once when the frequency stands still. */
-    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     static constexpr int segmentLength = 32;
 
 private:
-    void filterRange (const juce::dsp::AudioBlock<float>& block, size_t start, size_t length) noexcept;
+    void filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept;
 
     std::vector<juce::dsp::IIR::Filter<float>> filters;
     double sampleRate = 44100.0;

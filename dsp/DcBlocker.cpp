@@ -5,11 +5,13 @@ namespace brulator::dsp
 
 void DcBlocker::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    coefficient = (float) (1.0 - 10.0 * juce::MathConstants<double>::pi / juce::jmax (1.0, 8.0 * spec.sampleRate));
+    // Below about 4 Hz the formula's pole would leave the unit circle; 0 (a plain difference)
+    // is as far as it may go.
+    coefficient = (float) juce::jmax (0.0, 1.0 - 10.0 * juce::MathConstants<double>::pi / juce::jmax (1.0, 8.0 * spec.sampleRate));
     states.assign ((size_t) spec.numChannels, State {});
 }
 
-void DcBlocker::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void DcBlocker::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         process ((int) ch, block.getChannelPointer (ch), (int) block.getNumSamples());

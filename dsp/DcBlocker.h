@@ -17,15 +17,15 @@ public:
         float y1 = 0.0f;
     };
 
-    /** Pole for a 5 Hz corner at eight times the host rate of `spec`, whatever factor runs;
-        allocates. */
+    /** Pole for a 5 Hz corner at eight times the host rate of `spec`, whatever factor runs,
+        never below 0 so that it stays stable at any rate; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     void reset() noexcept;
 
     /** Runs the (oversampled) block in place; channels beyond the prepared count are left
         alone. */
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
 
     /** Runs `numSamples` samples of one channel in place. */
     void process (int channel, float* samples, int numSamples) noexcept;

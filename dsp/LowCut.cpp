@@ -24,7 +24,7 @@ void LowCut::reset() noexcept
         filter.reset();
 }
 
-void LowCut::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     const auto frequencyHz = settings.frequencyHz;
 

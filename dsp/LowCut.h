@@ -24,7 +24,7 @@ public:
     void reset() noexcept;
 
     /** Per block: filters the block in place at the settings' frequency. */
-    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     /** Frequency of the current coefficients; 0 before the first rebuild. */
     float getFrequency() const noexcept { return frequency; }

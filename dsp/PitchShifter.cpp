@@ -96,7 +96,7 @@ void PitchShifter::resetGrains() noexcept
     }
 }
 
-void PitchShifter::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     ratio = ratioForSemitones (settings.semitones);
     activeRamp.setTargetValue (std::abs (settings.semitones) >= 0.01f ? 1.0f : 0.0f);

@@ -49,7 +49,7 @@ public:
     void resetGrains() noexcept;
 
     /** Processes the block in place; channels beyond the prepared count are left alone. */
-    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     int getBufferSize() const noexcept { return bufferSize; }
     const std::vector<Channel>& getChannels() const noexcept { return channels; }

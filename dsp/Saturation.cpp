@@ -175,7 +175,7 @@ void Saturation::jumpTo (float brule) noexcept
     driveGainSmoother.setCurrentAndTargetValue (driveGainFor (brule));
 }
 
-void Saturation::process (const juce::dsp::AudioBlock<float>& oversampled, const Settings& settings) noexcept
+void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settings& settings) noexcept
 {
     const auto brule = settings.brule;
     amount = brule;

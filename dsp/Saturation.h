@@ -46,7 +46,7 @@ public:
 
     /** Sets this block's targets, then shapes every oversampled sample in place. The curve
         blend is the one at the block's start. */
-    void process (const juce::dsp::AudioBlock<float>& oversampled, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> oversampled, const Settings& settings) noexcept;
 
     LinearRamp driveAmountSmoother;
     LinearRamp driveGainSmoother;

@@ -72,7 +72,7 @@ void ScatterEQ::rebuild() noexcept
     dirty = false;
 }
 
-void ScatterEQ::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     if (settings.seed != seed)
     {

@@ -55,7 +55,7 @@ public:
     void rebuild() noexcept;
 
     /** Per block: takes the settings, rebuilds when they moved, filters the block in place. */
-    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     const std::array<Band, numBands>& getBands() const noexcept { return bands; }
     float getAmount() const noexcept { return amount; }

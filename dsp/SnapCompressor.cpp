@@ -77,13 +77,13 @@ float SnapCompressor::targetReductionDb (float levelDb) const noexcept
     return slope * intoKnee * intoKnee / (2.0f * kneeWidthDb);
 }
 
-void SnapCompressor::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void SnapCompressor::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     configure (settings);
     process (block);
 }
 
-void SnapCompressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto numChannels = juce::jmin (block.getNumChannels(), detectorFilters.size());
     const auto numSamples = block.getNumSamples();

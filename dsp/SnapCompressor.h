@@ -30,11 +30,11 @@ public:
     void configure (const Settings& settings) noexcept;
 
     /** Takes the settings, then compresses the block in place. */
-    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     /** Compresses the block in place with the settings last taken, sample by sample, with one
         gain for all channels. */
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
 
     /** Static curve: target gain reduction in dB (<= 0) for a detector level in dB. */
     float targetReductionDb (float levelDb) const noexcept;

@@ -9,29 +9,38 @@ namespace brulator::dsp
 SpectrumAnalyser::SpectrumAnalyser()
     : fft (std::make_unique<juce::dsp::FFT> (fftOrder))
 {
+    for (auto& slot : ring)
+        slot.store (0.0f, std::memory_order_relaxed);
+
     juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) fftSize,
                                                              juce::dsp::WindowingFunction<float>::hann,
                                                              false);
-    computeBandEdges();
 }
 
 void SpectrumAnalyser::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate;
-    computeBandEdges();
+    preparedRate.store (spec.sampleRate, std::memory_order_relaxed);
     reset();
 }
 
 void SpectrumAnalyser::reset() noexcept
 {
-    ring.fill (0.0f);
-    writeIndex.store (0, std::memory_order_release);
-    readIndex = 0;
-    bandLevels.fill (0.0f);
+    // The generation is odd while the ring is emptied, so that a drain running meanwhile drops
+    // what it copied; even again, it tells the consumer to start afresh.
+    generation.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    for (auto& slot : ring)
+        slot.store (0.0f, std::memory_order_relaxed);
+
+    claimed.store (0, std::memory_order_relaxed);
+    committed.store (0, std::memory_order_relaxed);
+    generation.fetch_add (1, std::memory_order_release);
 }
 
-void SpectrumAnalyser::computeBandEdges() noexcept
+SpectrumAnalyser::BandEdges SpectrumAnalyser::bandEdgesFor (double sampleRate) noexcept
 {
+    BandEdges edges {};
     const auto top = std::min (0.98 * sampleRate / 2.0, 20000.0);
     const auto binWidth = sampleRate / fftSize;
     const auto toBin = [binWidth] (double frequency)
@@ -40,58 +49,138 @@ void SpectrumAnalyser::computeBandEdges() noexcept
     };
 
     for (int i = 0; i < numBands; ++i)
-        bandEdges[(size_t) i] = toBin (20.0 * std::pow (top / 20.0, i / (double) numBands));
+        edges[(size_t) i] = toBin (20.0 * std::pow (top / 20.0, i / (double) numBands));
 
-    bandEdges[numBands] = toBin (top);
+    edges[numBands] = toBin (top);
 
-    for (size_t i = 1; i < bandEdges.size(); ++i)
-        bandEdges[i] = std::max (bandEdges[i], bandEdges[i - 1] + 1);
+    for (size_t i = 1; i < edges.size(); ++i)
+        edges[i] = std::max (edges[i], edges[i - 1] + 1);
 
-    for (auto& edge : bandEdges)
+    for (auto& edge : edges)
         edge = std::min (edge, numBins);
+
+    return edges;
 }
 
-void SpectrumAnalyser::pushMean (const juce::dsp::AudioBlock<const float>& block) noexcept
+void SpectrumAnalyser::push (float sample) noexcept
+{
+    const auto w = committed.load (std::memory_order_relaxed);
+    claimed.store (w + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    ring[(size_t) (w & (ringSize - 1))].store (sample, std::memory_order_relaxed);
+    committed.store (w + 1, std::memory_order_release);
+}
+
+void SpectrumAnalyser::pushMean (juce::dsp::AudioBlock<const float> block) noexcept
 {
     const auto channels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
 
     if (channels == 0)
         return;
 
     const auto scale = 1.0f / (float) channels;
-    auto w = writeIndex.load (std::memory_order_relaxed);
+    const auto start = committed.load (std::memory_order_relaxed);
 
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    // The claim goes out before the first sample: a consumer that then reads any of them as
+    // they are written also sees the claim, and drops what it copied.
+    claimed.store (start + (std::uint32_t) numSamples, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    auto w = start;
+    const auto* first = block.getChannelPointer (0);
+
+    for (size_t i = 0; i < numSamples; ++i)
     {
-        auto sum = 0.0f;
+        auto sum = first[i];
 
-        for (size_t ch = 0; ch < channels; ++ch)
-            sum += block.getSample ((int) ch, (int) i);
+        for (size_t ch = 1; ch < channels; ++ch)
+            sum += block.getChannelPointer (ch)[i];
 
-        ring[(size_t) w] = sum * scale;
-        w = (w + 1) & (ringSize - 1);
+        ring[(size_t) (w & (ringSize - 1))].store (sum * scale, std::memory_order_relaxed);
+        ++w;
     }
 
-    writeIndex.store (w, std::memory_order_release);
+    committed.store (w, std::memory_order_release);
+}
+
+bool SpectrumAnalyser::followReset() noexcept
+{
+    const auto current = generation.load (std::memory_order_acquire);
+
+    if ((current & 1u) != 0)
+        return false;
+
+    if (current != followedGeneration)
+    {
+        followedGeneration = current;
+        readPosition = 0;
+        bandLevels.fill (0.0f);
+    }
+
+    return true;
+}
+
+const SpectrumAnalyser::BandEdges& SpectrumAnalyser::getBandEdges() const noexcept
+{
+    const auto rate = getSampleRate();
+
+    if (rate != bandEdgesRate)
+    {
+        bandEdges = bandEdgesFor (rate);
+        bandEdgesRate = rate;
+    }
+
+    return bandEdges;
+}
+
+int SpectrumAnalyser::getPendingSamples() const noexcept
+{
+    const auto current = generation.load (std::memory_order_acquire);
+    const auto written = committed.load (std::memory_order_acquire);
+
+    if ((current & 1u) != 0)
+        return 0;
+
+    return (int) (current != followedGeneration ? written : written - readPosition);
 }
 
 void SpectrumAnalyser::updateFromAudioThread() noexcept
 {
-    constexpr int ringMask = ringSize - 1;
-    const auto w = writeIndex.load (std::memory_order_acquire);
-    auto pending = (w - readIndex) & ringMask;
+    if (! followReset())
+        return;
 
-    if (pending > maxPending)
+    const auto startGeneration = followedGeneration;
+    const auto written = committed.load (std::memory_order_acquire);
+    auto pending = written - readPosition;
+
+    if (pending > (std::uint32_t) maxPending)
     {
-        readIndex = (w - maxPending) & ringMask;
+        readPosition = written - (std::uint32_t) maxPending;
         pending = maxPending;
     }
 
-    while (pending >= fftSize)
-    {
-        for (int k = 0; k < fftSize; ++k)
-            frame[(size_t) k] = ring[(size_t) ((readIndex + k) & ringMask)];
+    const auto& edges = getBandEdges();
 
+    while (pending >= (std::uint32_t) fftSize)
+    {
+        // Copied into the work buffer first: only a frame that was whole becomes the frame.
+        for (int k = 0; k < fftSize; ++k)
+            work[(size_t) k] = ring[(size_t) ((readPosition + (std::uint32_t) k) & (ringSize - 1))].load (std::memory_order_relaxed);
+
+        // Had the producer claimed a slot of this frame again while it was copied, part of it
+        // may be newer samples: it is dropped, and the next drain starts from the newest ones.
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (claimed.load (std::memory_order_relaxed) - readPosition > (std::uint32_t) ringSize
+            || generation.load (std::memory_order_relaxed) != startGeneration)
+        {
+            const auto latest = committed.load (std::memory_order_acquire);
+            readPosition = latest - std::min (latest - readPosition, (std::uint32_t) maxPending);
+            return;
+        }
+
+        std::copy (work.begin(), work.begin() + fftSize, frame.begin());
         work.fill (0.0f);
 
         for (int k = 0; k < fftSize; ++k)
@@ -102,8 +191,8 @@ void SpectrumAnalyser::updateFromAudioThread() noexcept
 
         for (int b = 0; b < numBands; ++b)
         {
-            const auto lo = bandEdges[(size_t) b];
-            const auto hi = std::min (numBins, std::max (bandEdges[(size_t) b + 1], lo + 1));
+            const auto lo = edges[(size_t) b];
+            const auto hi = std::min (numBins, std::max (edges[(size_t) b + 1], lo + 1));
             auto m = 0.0f;
 
             for (int k = lo; k < hi; ++k)
@@ -116,7 +205,7 @@ void SpectrumAnalyser::updateFromAudioThread() noexcept
             current = current < target ? target : current * 0.82f + target * 0.18f;
         }
 
-        readIndex = (readIndex + hopSize) & ringMask;
+        readPosition += hopSize;
         pending -= hopSize;
     }
 }
@@ -127,7 +216,7 @@ int SpectrumAnalyser::getPeaks (Peak* out, int capacity, float frequencyA, float
     if (out == nullptr || capacity <= 0 || std::isnan (frequencyA) || std::isnan (frequencyB))
         return 0;
 
-    const auto binWidth = (float) (sampleRate / fftSize);
+    const auto binWidth = (float) (getSampleRate() / fftSize);
     const auto low = std::min (frequencyA, frequencyB);
     const auto high = std::max (frequencyA, frequencyB);
 

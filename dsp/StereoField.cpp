@@ -33,7 +33,7 @@ void StereoField::reset() noexcept
     valid = false;
 }
 
-void StereoField::process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+void StereoField::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     const auto [widthPercent, bassMonoHz] = settings;
     const auto numSamples = (int) block.getNumSamples();

@@ -26,7 +26,7 @@ public:
 
     /** Per block, in place. Only a block of two or more channels is changed, and only its
         first two channels; a one-channel block is only measured. */
-    void process (const juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+    void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     /** Correlation of the output, -1..1; 1 while not valid. */
     float getCorrelation() const noexcept { return correlation; }

@@ -16,9 +16,11 @@ namespace
     namespace layout = ui::layout;
 
     // Parameter-table rows of the editor's own controls.
-    constexpr int rowFrequency = 4, rowFocus = 5, rowLowCut = 6, rowSnap = 7, rowMix = 8, rowDelta = 9,
-                  rowDrivePlace = 10, rowScatterOn = 28, rowScatterAmount = 29, rowKeyLow = 31, rowKeyHigh = 32,
-                  rowKeySense = 33, rowAutoSnap = 34, rowRollLowCut = 35;
+    constexpr int rowFrequency = params::rowFreq, rowFocus = params::rowResonance, rowLowCut = params::rowLowcutFreq,
+                  rowSnap = params::rowSnap, rowMix = params::rowMix, rowDelta = params::rowDelta,
+                  rowDrivePlace = params::rowDrivePlace, rowScatterOn = params::rowScatterOn,
+                  rowScatterAmount = params::rowScatterAmt, rowKeyLow = params::rowKeyLow, rowKeyHigh = params::rowKeyHigh,
+                  rowKeySense = params::rowKeySense, rowAutoSnap = params::rowAutoSnap, rowRollLowCut = params::rowRollLowCut;
 
     const char* idOf (int row) { return params::paramTable[(size_t) row].id; }
 

@@ -182,8 +182,8 @@ Session& TopNav::session() const noexcept { return processor.getSession(); }
 //==============================================================================
 juce::String TopNav::presetNameText() const
 {
-    const auto& manager = presets();
-    return fitLabel (manager.currentName, manager.dirty ? dirtyMark : "", nameTextWidth);
+    const auto current = presets().getCurrent();
+    return fitLabel (current.name, current.dirty ? dirtyMark : "", nameTextWidth);
 }
 
 void TopNav::refreshNameLabel()
@@ -202,16 +202,17 @@ void TopNav::step (int direction)
 {
     auto& manager = presets();
     const auto factoryCount = PresetManager::numFactoryPresets();
-    const auto total = factoryCount + manager.userPresets.size();
+    const auto userPresets = manager.getUserPresets();
+    const auto total = factoryCount + userPresets.size();
 
     if (total > 0)
     {
-        const auto next = ((manager.currentIndex + direction) % total + total) % total;
+        const auto next = ((manager.getCurrentIndex() + direction) % total + total) % total;
 
         if (next < factoryCount)
             manager.loadFactoryPreset (next);
         else
-            manager.loadUserPreset (manager.userPresets[next - factoryCount]);
+            manager.loadUserPreset (userPresets[next - factoryCount]);
     }
 
     refreshNameLabel();
@@ -240,7 +241,8 @@ void TopNav::roll()
 juce::PopupMenu TopNav::createPresetMenu() const
 {
     const auto& factory = PresetManager::getFactoryPresets();
-    const auto& manager = presets();
+    const auto currentIndex = presets().getCurrentIndex();
+    const auto userPresets = presets().getUserPresets();
     const auto factoryCount = (int) factory.size();
 
     juce::StringArray categories;
@@ -256,18 +258,18 @@ juce::PopupMenu TopNav::createPresetMenu() const
 
         for (int j = 0; j < factoryCount; ++j)
             if (factory[(size_t) j].category == category)
-                submenu.addItem (j + 1, factory[(size_t) j].name.toUpperCase(), true, j == manager.currentIndex);
+                submenu.addItem (j + 1, factory[(size_t) j].name.toUpperCase(), true, j == currentIndex);
 
         menu.addSubMenu (category.toUpperCase(), submenu);
     }
 
-    if (! manager.userPresets.isEmpty())
+    if (! userPresets.isEmpty())
     {
         juce::PopupMenu yours;
 
-        for (int i = 0; i < manager.userPresets.size(); ++i)
-            yours.addItem (factoryCount + i + 1, manager.userPresets[i].toUpperCase(), true,
-                           factoryCount + i == manager.currentIndex);
+        for (int i = 0; i < userPresets.size(); ++i)
+            yours.addItem (factoryCount + i + 1, userPresets[i].toUpperCase(), true,
+                           factoryCount + i == currentIndex);
 
         menu.addSubMenu ("YOURS", yours);
     }
@@ -277,7 +279,7 @@ juce::PopupMenu TopNav::createPresetMenu() const
 
     // Only a preset that is really the listed user preset can be deleted: not a roll's "Random"
     // left on a user preset's index, nor a name a compare slot brought back.
-    if (manager.deletableCurrentPreset().isNotEmpty())
+    if (presets().deletableCurrentPreset().isNotEmpty())
         menu.addItem (deleteItemId, "DELETE THIS PRESET");
 
     return menu;
@@ -321,7 +323,7 @@ void TopNav::presetMenuChosen (int result, int factoryCount)
     if (result <= factoryCount)
         manager.loadFactoryPreset (result - 1);
     else
-        manager.loadUserPreset (manager.userPresets[result - 1 - factoryCount]);
+        manager.loadUserPreset (manager.getUserPresets()[result - 1 - factoryCount]);
 
     refreshNameLabel();
 }
@@ -335,7 +337,7 @@ juce::String TopNav::deleteQuestion (const juce::String& name)
 void TopNav::promptToSavePreset()
 {
     auto window = std::make_unique<juce::AlertWindow> (saveTitle, saveMessage, juce::MessageBoxIconType::NoIcon, nullptr);
-    window->addTextEditor ("name", presets().currentName, {});
+    window->addTextEditor ("name", presets().getCurrentName(), {});
 
     if (auto* field = window->getTextEditor ("name"))
         field->setInputRestrictions (PresetManager::maxNameBytes);

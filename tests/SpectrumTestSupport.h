@@ -27,9 +27,9 @@ inline void placeResonance (dsp::SpectrumAnalyser& analyser, float hz, float mag
 
     // Neighbours magnitude - x and magnitude - y interpolate to 0.5 (x - y) / (x + y).
     const auto sum = 0.6f * magnitude;
-    analyser.magnitudes[(size_t) k] = magnitude;
-    analyser.magnitudes[(size_t) k - 1] = magnitude - (0.5f + delta) * sum;
-    analyser.magnitudes[(size_t) k + 1] = magnitude - (0.5f - delta) * sum;
+    analyser.getMagnitudes()[(size_t) k] = magnitude;
+    analyser.getMagnitudes()[(size_t) k - 1] = magnitude - (0.5f + delta) * sum;
+    analyser.getMagnitudes()[(size_t) k + 1] = magnitude - (0.5f - delta) * sum;
 }
 
 /** A spectrum panel of the normal layout's size on the fixture's processor. */
@@ -55,7 +55,7 @@ struct SpectrumFixture : ControlFixture
             panel->animationTick (1.0 / 30.0);
     }
 
-    void clearSpectrum() { brulator::test::inputAnalyserOf (processor).magnitudes.fill (0.0f); }
+    void clearSpectrum() { brulator::test::inputAnalyserOf (processor).getMagnitudes().fill (0.0f); }
 
     /** Prepares the processor once, then runs a stereo sine through it. */
     void feedSine (double hz, int samples = 4096, float amplitude = 0.5f)

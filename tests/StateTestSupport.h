@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace brulator::test
 {
@@ -45,6 +46,32 @@ inline void moveEveryParameter (BrulatorProcessor& processor, float seed)
     }
 }
 
+/** Changes the current preset's identity without telling its listener, as if the state had
+    come about some other way. Message thread. */
+template <typename Change>
+void changeIdentityQuietly (BrulatorProcessor& processor, Change&& change)
+{
+    auto& presets = processor.getPresetManager();
+    auto identity = presets.getCurrent();
+    change (identity);
+
+    const auto listener = std::exchange (presets.onPresetChanged, nullptr);
+    presets.setCurrent (identity);
+    presets.onPresetChanged = listener;
+}
+
+/** Marks the current preset as randomised, keeping its name and index. */
+inline void markDirty (BrulatorProcessor& processor)
+{
+    changeIdentityQuietly (processor, [] (auto& identity) { identity.dirty = true; });
+}
+
+/** Renames the current preset, keeping its index and dirty mark. */
+inline void setPresetName (BrulatorProcessor& processor, const juce::String& name)
+{
+    changeIdentityQuietly (processor, [&] (auto& identity) { identity.name = name; });
+}
+
 /** Tolerance for plain values that went through the normalised form and back. */
 inline float plainTolerance (int row)
 {
@@ -68,9 +95,9 @@ inline juce::MemoryBlock saveState (BrulatorProcessor& processor)
 inline std::string snapshotOf (BrulatorProcessor& processor)
 {
     const auto block = saveState (processor);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize()) + "|" + processor.getPresetManager().currentName.toStdString()
-         + "|" + std::to_string (processor.getPresetManager().currentIndex)
-         + "|" + std::to_string (processor.getPresetManager().dirty);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize()) + "|" + processor.getPresetManager().getCurrentName().toStdString()
+         + "|" + std::to_string (processor.getPresetManager().getCurrentIndex())
+         + "|" + std::to_string (processor.getPresetManager().isDirty());
 }
 
 /** Wraps XML text in a state block the way the host stores it. */

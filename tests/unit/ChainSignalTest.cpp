@@ -316,6 +316,39 @@ TEST (ChainSignal, ParameterSetToNaNByTheHostReadsAsItsDefault)
     EXPECT_GT (poisoned, 20);
 }
 
+TEST (ChainSignal, EveryFilterStaysStableAtAnyPositiveRate)
+{
+    // Hosts and validators prepare at odd rates, far below any band's floor: every frequency is
+    // held below Nyquist and every filter stays stable, whatever the settings.
+    struct Settings { const char* name; std::initializer_list<std::pair<const char*, float>> values; };
+    const Settings settings[] {
+        { "defaults", {} },
+        { "dry", { { "mix", 0.0f } } },
+        { "everything on", { { "brule", 100.0f }, { "freq", 12000.0f }, { "resonance", 12.0f }, { "lfoFreqOn", 1.0f },
+                             { "lfoFreqDepth", 100.0f }, { "lowcutFreq", 400.0f }, { "bassMono", 500.0f },
+                             { "width", 200.0f }, { "scatterOn", 1.0f }, { "scatterAmt", 100.0f }, { "pitch", 12.0f },
+                             { "drivePlace", 1.0f }, { "snap", 100.0f }, { "lfoDiv", 3.0f }, { "lfoRateHz", 40.0f } } },
+    };
+
+    for (const auto rate : { 0.5, 1.0, 2.0, 3.0, 7.0, 12.0, 30.0, 100.0, 1234.5678, 3000.0, 8000.0 })
+        for (const auto& s : settings)
+            for (int quality = 0; quality < 3; ++quality)
+            {
+                BrulatorProcessor processor;
+                setParameters (processor, s.values);
+                setParameters (processor, { { "oversample", (float) quality } });
+
+                const auto output = render::renderBuffer (processor, makeNoise (2, 4096, 0.7f), rate, 64);
+                int unclean = 0;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < output.getNumSamples(); ++i)
+                        unclean += isCleanSample (output.getSample (ch, i)) ? 0 : 1;
+
+                EXPECT_EQ (unclean, 0) << rate << " Hz, " << s.name << ", quality " << quality;
+            }
+}
+
 TEST (ChainSignal, UnusableSampleRateFallsBackTo44100)
 {
     for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),

@@ -17,7 +17,7 @@ namespace
     PresetIdentity identityOf (BrulatorProcessor& processor)
     {
         const auto& presets = processor.getPresetManager();
-        return { presets.currentName, presets.currentIndex, presets.dirty };
+        return { presets.getCurrentName(), presets.getCurrentIndex(), presets.isDirty() };
     }
 
     void expectIdentity (BrulatorProcessor& processor, const PresetIdentity& expected)
@@ -33,7 +33,7 @@ TEST (CompareSlots, CaptureTagsACopyWithThePresetIdentity)
 {
     BrulatorProcessor processor;
     processor.getPresetManager().loadFactoryPreset (3);
-    processor.getPresetManager().dirty = true;
+    test::markDirty (processor);
 
     const auto slot = processor.getSession().captureSlot();
     EXPECT_TRUE (slot.hasType ("BRULATOR"));
@@ -64,7 +64,7 @@ TEST (CompareSlots, SwitchingSavesTheLiveStateAndBringsBackTheOther)
 
     // Work on B, then go back to A: exactly what was live before returns, name included.
     processor.getPresetManager().loadFactoryPreset (20);
-    processor.getPresetManager().dirty = true;
+    test::markDirty (processor);
     processor.getSession().recallSlot (0);
     EXPECT_EQ (processor.getSession().getActiveSlot(), 0);
     EXPECT_PLAIN (processor, params::rowBrule, 70.0f);
@@ -162,9 +162,9 @@ TEST (CompareSlots, RecalledPresetIndexIsClampedToTheKnownPresets)
         processor.getSession().setSlot (1, tagged);
         processor.getSession().recallSlot (1);
 
-        EXPECT_EQ (processor.getPresetManager().currentIndex, c.expected) << c.index.toString();
-        EXPECT_EQ (processor.getPresetManager().currentName, "From elsewhere");
-        EXPECT_FALSE (processor.getPresetManager().dirty);
+        EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), c.expected) << c.index.toString();
+        EXPECT_EQ (processor.getPresetManager().getCurrentName(), "From elsewhere");
+        EXPECT_FALSE (processor.getPresetManager().isDirty());
     }
 }
 

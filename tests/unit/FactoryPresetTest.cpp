@@ -96,7 +96,7 @@ TEST (FactoryPresets, EachLoadResetsUnnamedParametersAndSetsNamedOnes)
     {
         const auto& expected = expectedPresets[index];
         moveEveryParameter (processor, (float) index);
-        processor.getPresetManager().dirty = true;
+        test::markDirty (processor);
 
         processor.getPresetManager().loadFactoryPreset (index);
 
@@ -113,9 +113,9 @@ TEST (FactoryPresets, EachLoadResetsUnnamedParametersAndSetsNamedOnes)
                 << expected.name << " " << params::paramTable[(size_t) row].id;
         }
 
-        EXPECT_EQ (processor.getPresetManager().currentName, expected.name);
-        EXPECT_EQ (processor.getPresetManager().currentIndex, index);
-        EXPECT_FALSE (processor.getPresetManager().dirty);
+        EXPECT_EQ (processor.getPresetManager().getCurrentName(), expected.name);
+        EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), index);
+        EXPECT_FALSE (processor.getPresetManager().isDirty());
         EXPECT_EQ (changes, index + 1);
     }
 }

@@ -137,7 +137,7 @@ TEST (HostileState, GarbageTruncatedOversizedAndDeepBlocksChangeNothing)
         BrulatorProcessor processor;
         moveEveryParameter (processor, 5.0f);
         processor.getPresetManager().loadFactoryPreset (6);
-        processor.getPresetManager().dirty = true;
+        test::markDirty (processor);
         processor.getSession().setEditorScale (1.3f);
         processor.getSession().setProgram (6);
         const auto before = snapshotOf (processor);

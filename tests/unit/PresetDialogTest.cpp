@@ -167,7 +167,7 @@ TEST_F (PresetDialogs, SaveDialogStartsFromTheCurrentNameAndSavesTheTrimmedOne)
     EXPECT_EQ (nav->getOpenDialog(), nullptr);
     EXPECT_EQ (presetFiles(), juce::StringArray ("My Take.brule"));
     EXPECT_EQ (label(), "My Take");
-    EXPECT_EQ (presets().userPresets, juce::StringArray ("My Take"));
+    EXPECT_EQ (presets().getUserPresets(), juce::StringArray ("My Take"));
 }
 
 TEST_F (PresetDialogs, SavingOverANameReplacesItAndClearsTheMark)
@@ -178,10 +178,10 @@ TEST_F (PresetDialogs, SavingOverANameReplacesItAndClearsTheMark)
 
     saveAs ("Keep");
     EXPECT_EQ (presetFiles(), juce::StringArray ("Keep.brule"));
-    EXPECT_EQ (presets().userPresets.size(), 1);
+    EXPECT_EQ (presets().getUserPresets().size(), 1);
     EXPECT_EQ (label(), "Keep");
-    EXPECT_FALSE (presets().dirty);
-    EXPECT_EQ (presets().currentIndex, PresetManager::numFactoryPresets());
+    EXPECT_FALSE (presets().isDirty());
+    EXPECT_EQ (presets().getCurrentIndex(), PresetManager::numFactoryPresets());
 }
 
 TEST_F (PresetDialogs, HostileNamesShowTheWarningAndWriteNothing)
@@ -271,8 +271,8 @@ TEST_F (PresetDialogs, KeysNeverConfirmADeleteOnlyAClickOnDeleteDoes)
     nav->promptToDeletePreset();
     click (openDialog(), "DELETE");
     EXPECT_TRUE (presetFiles().isEmpty());
-    EXPECT_TRUE (presets().userPresets.isEmpty());
-    EXPECT_EQ (presets().currentIndex, 0);
+    EXPECT_TRUE (presets().getUserPresets().isEmpty());
+    EXPECT_EQ (presets().getCurrentIndex(), 0);
     EXPECT_EQ (label(), PresetManager::getFactoryPresets()[0].name);
 }
 
@@ -285,8 +285,7 @@ TEST_F (PresetDialogs, NoConfirmationForARollOrANameASlotBroughtBack)
     nav->promptToDeletePreset();
     EXPECT_EQ (nav->getOpenDialog(), nullptr) << "\"Random\" on Mine's index";
 
-    presets().currentName = "../Mine";
-    presets().currentIndex = PresetManager::numFactoryPresets();
+    presets().setCurrent ({ "../Mine", PresetManager::numFactoryPresets(), presets().isDirty() });
     nav->promptToDeletePreset();
     EXPECT_EQ (nav->getOpenDialog(), nullptr);
 
@@ -323,7 +322,7 @@ TEST_F (PresetDialogs, TheRealMenuOpensTheSaveDialogAndGoesWithTheBar)
     pumpMessages (60);
     EXPECT_TRUE (openMenuItems().empty());
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
-    EXPECT_EQ (presets().currentName, "Init");
+    EXPECT_EQ (presets().getCurrentName(), "Init");
 }
 
 TEST (PresetDialogsAndTheEditor, ClosingTheEditorClosesWhateverTheHeaderHasOpen)

@@ -35,14 +35,14 @@ TEST (ProcessorHost, ProgramsAreTheFactoryPresets)
 
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 3);
-    EXPECT_EQ (processor.getPresetManager().currentName, "Well Done");
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Well Done");
     EXPECT_FLOAT_EQ (processor.getParameterManager().get (params::rowBrule), 70.0f);
 
     for (int outside : { 25, -1, 1000 })
     {
         processor.setCurrentProgram (outside);
         EXPECT_EQ (processor.getCurrentProgram(), 3) << outside;
-        EXPECT_EQ (processor.getPresetManager().currentName, "Well Done") << outside;
+        EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Well Done") << outside;
     }
 
     processor.changeProgramName (3, "Renamed");

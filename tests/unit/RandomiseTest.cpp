@@ -237,13 +237,13 @@ TEST (Randomise, MarksTheUnsavedRandomPresetAndKeepsTheIndex)
 
     processor.getPresetManager().randomise();
 
-    EXPECT_EQ (processor.getPresetManager().currentName, "Random");
-    EXPECT_TRUE (processor.getPresetManager().dirty);
-    EXPECT_EQ (processor.getPresetManager().currentIndex, 7);
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Random");
+    EXPECT_TRUE (processor.getPresetManager().isDirty());
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 7);
     EXPECT_EQ (changes, 1);
 
     processor.getPresetManager().loadFactoryPreset (3);
-    EXPECT_FALSE (processor.getPresetManager().dirty);
+    EXPECT_FALSE (processor.getPresetManager().isDirty());
 }
 
 TEST (Randomise, IsOneUndoStepOfItsOwn)

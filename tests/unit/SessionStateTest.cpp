@@ -76,7 +76,7 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
 {
     BrulatorProcessor source;
     moveEveryParameter (source, 1.0f);
-    source.getPresetManager().currentName = "Somewhere";
+    test::setPresetName (source, "Somewhere");
     source.getSession().setSlot (1, source.getSession().captureSlot());
     moveEveryParameter (source, 2.0f);
     source.getSession().setEditorScale (1.25f);
@@ -86,7 +86,7 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
     const auto saved = saveState (source);
 
     BrulatorProcessor restored;
-    restored.getPresetManager().currentName = "Shown before";
+    test::setPresetName (restored, "Shown before");
     moveEveryParameter (restored, 3.0f);
     restored.getUndoManager().beginNewTransaction();
     setPlain (restored, params::rowBrule, 12.0f);
@@ -106,7 +106,7 @@ TEST (SessionState, RoundTripRestoresEverythingButThePresetIdentity)
     EXPECT_TRUE (restored.getSession().getSlot (1).isEquivalentTo (source.getSession().getSlot (1)));
     EXPECT_EQ (restored.getSession().getSlot (1)["presetName"].toString(), "Somewhere");
     EXPECT_FALSE (restored.getUndoManager().canUndo());
-    EXPECT_EQ (restored.getPresetManager().currentName, "Shown before");
+    EXPECT_EQ (restored.getPresetManager().getCurrentName(), "Shown before");
 }
 
 TEST (SessionState, SavedBytesAreRepeatableAndSurviveARestore)
@@ -310,7 +310,7 @@ TEST (SessionState, ProgramChangeAndRestoreFromAnotherThreadNotifyOnTheMessageTh
 
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (processor.getCurrentProgram(), 7);
-    EXPECT_EQ (processor.getPresetManager().currentName, "Ping Pong Burn");
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Ping Pong Burn");
     EXPECT_PLAIN (processor, params::rowBrule, 50.0f);
 
     pumpMessages();

@@ -21,16 +21,17 @@ namespace
 
     int pending (const SpectrumAnalyser& analyser)
     {
-        return (analyser.writeIndex.load() - analyser.readIndex) & (SpectrumAnalyser::ringSize - 1);
+        return analyser.getPendingSamples();
     }
 
     /** The band whose bin range holds the bin of `frequency`. */
     int bandOf (const SpectrumAnalyser& analyser, double frequency)
     {
         const auto bin = (int) std::round (frequency / (analyser.getSampleRate() / SpectrumAnalyser::fftSize));
+        const auto edges = analyser.getBandEdges();
 
         for (int b = 0; b < SpectrumAnalyser::numBands; ++b)
-            if (bin >= analyser.bandEdges[(size_t) b] && bin < std::max (analyser.bandEdges[(size_t) b + 1], analyser.bandEdges[(size_t) b] + 1))
+            if (bin >= edges[(size_t) b] && bin < std::max (edges[(size_t) b + 1], edges[(size_t) b] + 1))
                 return b;
 
         return -1;
@@ -38,7 +39,8 @@ namespace
 
     int loudestBand (const SpectrumAnalyser& analyser)
     {
-        return (int) (std::max_element (analyser.bandLevels.begin(), analyser.bandLevels.end()) - analyser.bandLevels.begin());
+        const auto& levels = analyser.getBandLevels();
+        return (int) (std::max_element (levels.begin(), levels.end()) - levels.begin());
     }
 } // namespace
 
@@ -50,15 +52,16 @@ TEST (SpectrumAnalyser, BandEdgesRiseToTwentyKilohertzOrJustBelowNyquist)
     {
         SpectrumAnalyser analyser;
         analyser.prepare ({ rate, 512, 1 });
-        EXPECT_EQ (analyser.bandEdges.back(), top) << rate;
-        EXPECT_EQ (analyser.bandEdges.front(), 1) << rate;
+        const auto edges = analyser.getBandEdges();
+        EXPECT_EQ (edges.back(), top) << rate;
+        EXPECT_EQ (edges.front(), 1) << rate;
 
-        for (size_t i = 1; i < analyser.bandEdges.size(); ++i)
-            ASSERT_GT (analyser.bandEdges[i], analyser.bandEdges[i - 1]) << rate << " edge " << i;
+        for (size_t i = 1; i < edges.size(); ++i)
+            ASSERT_GT (edges[i], edges[i - 1]) << rate << " edge " << i;
     }
 
     // Built for 44.1 kHz before any preparation.
-    EXPECT_EQ (SpectrumAnalyser().bandEdges.back(), 929);
+    EXPECT_EQ (SpectrumAnalyser().getBandEdges().back(), 929);
 }
 
 TEST (SpectrumAnalyser, AnalysesOnlyWholeFramesAndDropsWhatItCannotKeepUp)
@@ -69,20 +72,20 @@ TEST (SpectrumAnalyser, AnalysesOnlyWholeFramesAndDropsWhatItCannotKeepUp)
     pushSine (analyser, 1000.0, 48000.0, 2047);
     analyser.updateFromAudioThread();
     EXPECT_EQ (pending (analyser), 2047);
-    EXPECT_EQ (*std::max_element (analyser.bandLevels.begin(), analyser.bandLevels.end()), 0.0f);
+    EXPECT_EQ (*std::max_element (analyser.getBandLevels().begin(), analyser.getBandLevels().end()), 0.0f);
 
     // 7000 pending: the oldest 856 go, five frames are analysed, 1024 stay.
     pushSine (analyser, 1000.0, 48000.0, 7000 - 2047);
-    const auto writeIndex = analyser.writeIndex.load();
     analyser.updateFromAudioThread();
     EXPECT_EQ (pending (analyser), 1024);
-    EXPECT_EQ (analyser.readIndex, (writeIndex - 1024) & (SpectrumAnalyser::ringSize - 1));
-    EXPECT_GT (analyser.bandLevels[(size_t) bandOf (analyser, 1000.0)], 0.5f);
+    EXPECT_GT (analyser.getBandLevels()[(size_t) bandOf (analyser, 1000.0)], 0.5f);
 
+    // The levels follow a reset at the consumer's next drain.
     analyser.reset();
     EXPECT_EQ (pending (analyser), 0);
-    EXPECT_EQ (analyser.writeIndex.load(), 0);
-    EXPECT_EQ (*std::max_element (analyser.bandLevels.begin(), analyser.bandLevels.end()), 0.0f);
+    analyser.updateFromAudioThread();
+    EXPECT_EQ (pending (analyser), 0);
+    EXPECT_EQ (*std::max_element (analyser.getBandLevels().begin(), analyser.getBandLevels().end()), 0.0f);
 }
 
 TEST (SpectrumAnalyser, ASineRisesInItsBandAtOnceAndFallsByTheReleaseFactor)
@@ -99,7 +102,7 @@ TEST (SpectrumAnalyser, ASineRisesInItsBandAtOnceAndFallsByTheReleaseFactor)
         EXPECT_EQ (loudestBand (analyser), band) << frequency;
 
         // A full-scale sine under the Hann window peaks near half of 1024: about -6 dB.
-        const auto risen = analyser.bandLevels[(size_t) band];
+        const auto risen = analyser.getBandLevels()[(size_t) band];
         EXPECT_NEAR (risen, (60.0f - 6.02f) / 72.0f, 0.02f) << frequency;
 
         for (int i = 0; i < 2048; ++i)
@@ -113,9 +116,9 @@ TEST (SpectrumAnalyser, ASineRisesInItsBandAtOnceAndFallsByTheReleaseFactor)
         for (int i = 0; i < 1024; ++i)
             analyser.push (0.0f);
 
-        const auto before = analyser.bandLevels[(size_t) band];
+        const auto before = analyser.getBandLevels()[(size_t) band];
         analyser.updateFromAudioThread();
-        EXPECT_FLOAT_EQ (analyser.bandLevels[(size_t) band], before * 0.82f) << frequency;
+        EXPECT_FLOAT_EQ (analyser.getBandLevels()[(size_t) band], before * 0.82f) << frequency;
         EXPECT_LT (before, risen);
     }
 }
@@ -146,11 +149,11 @@ TEST (SpectrumAnalyser, ToneExactlyBetweenTwoBinsIsOnePeakHalfwayBetween)
 {
     SpectrumAnalyser analyser;
     analyser.prepare ({ 48000.0, 512, 1 });
-    analyser.magnitudes.fill (0.0f);
-    analyser.magnitudes[99] = 170.0f;
-    analyser.magnitudes[100] = 850.0f;
-    analyser.magnitudes[101] = 850.0f;
-    analyser.magnitudes[102] = 170.0f;
+    analyser.getMagnitudes().fill (0.0f);
+    analyser.getMagnitudes()[99] = 170.0f;
+    analyser.getMagnitudes()[100] = 850.0f;
+    analyser.getMagnitudes()[101] = 850.0f;
+    analyser.getMagnitudes()[102] = 170.0f;
 
     SpectrumAnalyser::Peak peaks[4];
     ASSERT_EQ (analyser.getPeaks (peaks, 4, 20.0f, 20000.0f), 1);
@@ -163,13 +166,13 @@ TEST (SpectrumAnalyser, PeakSearchKeepsTheStrongestMaximaStrongestFirst)
     // A hundred small resonances below one strong one and a medium one high up.
     SpectrumAnalyser analyser;
     analyser.prepare ({ 48000.0, 512, 1 });
-    analyser.magnitudes.fill (0.0f);
+    analyser.getMagnitudes().fill (0.0f);
 
     for (int k = 10; k < 210; k += 2)
-        analyser.magnitudes[(size_t) k] = 100.0f + (float) k;
+        analyser.getMagnitudes()[(size_t) k] = 100.0f + (float) k;
 
-    analyser.magnitudes[700] = 1000.0f;
-    analyser.magnitudes[900] = 500.0f;
+    analyser.getMagnitudes()[700] = 1000.0f;
+    analyser.getMagnitudes()[900] = 500.0f;
 
     SpectrumAnalyser::Peak peaks[64];
     ASSERT_EQ (analyser.getPeaks (peaks, 64, 20.0f, 22000.0f), 64);
@@ -193,11 +196,11 @@ TEST (SpectrumAnalyser, PeakFloorSetsHowWeakAMaximumMayBeAndStillCount)
     // Maxima at 100 %, 10 %, 2 % and 0.1 % of the strongest.
     SpectrumAnalyser analyser;
     analyser.prepare ({ 48000.0, 512, 1 });
-    analyser.magnitudes.fill (0.0f);
-    analyser.magnitudes[100] = 1000.0f;
-    analyser.magnitudes[200] = 100.0f;
-    analyser.magnitudes[300] = 20.0f;
-    analyser.magnitudes[400] = 1.0f;
+    analyser.getMagnitudes().fill (0.0f);
+    analyser.getMagnitudes()[100] = 1000.0f;
+    analyser.getMagnitudes()[200] = 100.0f;
+    analyser.getMagnitudes()[300] = 20.0f;
+    analyser.getMagnitudes()[400] = 1.0f;
 
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const struct { float floor; int peaks; } cases[] {
@@ -280,11 +283,13 @@ TEST (SpectrumAnalyser, NamesNotesAndKnownTonesReadTheirNoteWithinAFewCents)
     }
 }
 
-TEST (SpectrumAnalyser, ConsumerSeesOnlyWholeWrittenSamples)
+TEST (SpectrumAnalyser, ConsumerAnalysesOnlyWholeFramesWhileTheProducerRunsAhead)
 {
-    // The producer writes a ramp of whole-number samples; every frame the consumer analyses
-    // must then be a run of consecutive values, which it is only if the write index is
-    // published after the samples.
+    // The producer writes a ramp of whole-number samples as fast as it can, lapping a consumer
+    // that drains without pause: every frame the consumer analyses must be a run of consecutive
+    // values, which it is only if the samples are published after they are written and a frame
+    // overwritten while it was copied is dropped. The ramp's period does not divide the ring's
+    // length, so a sample from a later lap never looks like the one it replaced.
     SpectrumAnalyser analyser;
     analyser.prepare ({ 48000.0, 512, 1 });
     std::atomic<bool> done { false };
@@ -293,40 +298,43 @@ TEST (SpectrumAnalyser, ConsumerSeesOnlyWholeWrittenSamples)
     {
         juce::AudioBuffer<float> block (1, 64);
 
-        for (int value = 0; value < 400000;)
+        for (int value = 0; value < 8000000;)
         {
             for (int i = 0; i < 64; ++i)
-                block.setSample (0, i, (float) (value++ % 4096));
+                block.setSample (0, i, (float) (value++ % 4093));
 
             analyser.pushMean (block);
-            std::this_thread::yield();
+
+            // Now and then a pause, so that some frames are whole.
+            if (value % 8192 == 0)
+                std::this_thread::yield();
         }
 
         done = true;
     });
 
-    int checked = 0;
+    int checked = 0, torn = 0;
 
     while (! done)
     {
-        const auto w = analyser.writeIndex.load (std::memory_order_acquire);
-        const auto available = (w - analyser.readIndex) & (SpectrumAnalyser::ringSize - 1);
+        analyser.updateFromAudioThread();
+        const auto& frame = analyser.getLastFrame();
 
-        if (available >= 2048 && available <= 4096)
-        {
-            for (int k = 1; k < 2048; ++k)
+        // Two zeros in a row only before the first frame.
+        if (frame[0] == 0.0f && frame[1] == 0.0f)
+            continue;
+
+        for (int k = 1; k < SpectrumAnalyser::fftSize; ++k)
+            if (std::fmod (frame[(size_t) k - 1] + 1.0f, 4093.0f) != frame[(size_t) k])
             {
-                const auto previous = analyser.ring[(size_t) ((analyser.readIndex + k - 1) & 8191)];
-                const auto current = analyser.ring[(size_t) ((analyser.readIndex + k) & 8191)];
-                ASSERT_EQ (std::fmod (previous + 1.0f, 4096.0f), current);
+                ++torn;
+                break;
             }
 
-            ++checked;
-        }
-
-        analyser.updateFromAudioThread();
+        ++checked;
     }
 
     producer.join();
     EXPECT_GT (checked, 0);
+    EXPECT_EQ (torn, 0) << "of " << checked;
 }

@@ -259,7 +259,7 @@ TEST_F (PanelTest, AnalysisRunsOnEveryFrameOfAThirtyHertzClock)
     // The frame clock's 33 ms period is a little under 1/30 s. Each frame adds one hop of
     // samples; whenever the step runs, one hop is left pending.
     auto& input = brulator::test::inputAnalyserOf (processor);
-    const auto pending = [&input] { return (input.writeIndex.load() - input.readIndex) & (dsp::SpectrumAnalyser::ringSize - 1); };
+    const auto pending = [&input] { return input.getPendingSamples(); };
     const auto push = [&input] (int count) { for (int i = 0; i < count; ++i) input.push (0.1f * (float) (i % 7)); };
 
     push (1024);
@@ -298,9 +298,9 @@ TEST_F (PanelTest, ValuesThatAreNotNumbersReachNoTweenOrCurve)
 
     brulator::test::visualStateOf (processor).boostFrequencyHz.store (nan);
     brulator::test::visualStateOf (processor).boostGainDb.store (inf);
-    brulator::test::inputAnalyserOf (processor).bandLevels[5] = nan;
-    brulator::test::outputAnalyserOf (processor).bandLevels[7] = -inf;
-    brulator::test::outputAnalyserOf (processor).bandLevels[8] = 3.0f;
+    brulator::test::inputAnalyserOf (processor).getBandLevels()[5] = nan;
+    brulator::test::outputAnalyserOf (processor).getBandLevels()[7] = -inf;
+    brulator::test::outputAnalyserOf (processor).getBandLevels()[8] = 3.0f;
     panel->animationTick (nan);
     settle();
 

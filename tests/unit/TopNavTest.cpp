@@ -168,22 +168,22 @@ TEST_F (TopNavTest, StepsThroughOneRingOfFactoryThenUserPresets)
 
     presets().loadFactoryPreset (factoryCount - 1);
     press ("next");
-    EXPECT_EQ (presets().currentIndex, 0);
+    EXPECT_EQ (presets().getCurrentIndex(), 0);
     EXPECT_EQ (label(), factory[0].name);
     press ("previous");
-    EXPECT_EQ (presets().currentIndex, factoryCount - 1);
+    EXPECT_EQ (presets().getCurrentIndex(), factoryCount - 1);
     EXPECT_EQ (label(), factory[(size_t) factoryCount - 1].name);
 
     saveUserPresets ({ "take 2", "Alpha" });   // listed Alpha, take 2
     presets().loadFactoryPreset (factoryCount - 1);
 
     press ("next");
-    EXPECT_EQ (presets().currentName, "Alpha");
-    EXPECT_EQ (presets().currentIndex, factoryCount);
+    EXPECT_EQ (presets().getCurrentName(), "Alpha");
+    EXPECT_EQ (presets().getCurrentIndex(), factoryCount);
     press ("next");
     EXPECT_EQ (label(), "take 2");
     press ("next");
-    EXPECT_EQ (presets().currentIndex, 0) << "after the last user preset comes the first factory preset";
+    EXPECT_EQ (presets().getCurrentIndex(), 0) << "after the last user preset comes the first factory preset";
     press ("previous");
     EXPECT_EQ (label(), "take 2") << "and before the first factory preset the last user preset";
 }
@@ -195,10 +195,10 @@ TEST_F (TopNavTest, RollShowsTheDirtyMarkAndSteppingGoesOnFromTheIndexBefore)
 
     press ("roll");
     EXPECT_EQ (label(), "Random *");
-    EXPECT_EQ (presets().currentIndex, 5);
+    EXPECT_EQ (presets().getCurrentIndex(), 5);
 
     press ("next");
-    EXPECT_EQ (presets().currentIndex, 6);
+    EXPECT_EQ (presets().getCurrentIndex(), 6);
     EXPECT_EQ (label(), factory[6].name) << "the mark goes with the next load";
 
     // Two rolls from the bar's own generator give different patches.
@@ -342,7 +342,7 @@ TEST_F (TopNavTest, DeleteIsOfferedOnlyForTheRealCurrentUserPreset)
     press ("copy");
     ASSERT_TRUE (presets().saveUserPreset ("Another"));   // "Mine" moves one place down the list
     press ("compareB");
-    EXPECT_EQ (presets().currentName, "Mine");
+    EXPECT_EQ (presets().getCurrentName(), "Mine");
     EXPECT_FALSE (offered());
 
     presets().loadFactoryPreset (2);
@@ -364,7 +364,7 @@ TEST_F (TopNavTest, MenuResultsLoadWhatTheyName)
     EXPECT_EQ (changes, 0) << "a dismissed menu does nothing";
 
     nav->presetMenuChosen (8, factoryCount);
-    EXPECT_EQ (presets().currentIndex, 7);
+    EXPECT_EQ (presets().getCurrentIndex(), 7);
     EXPECT_EQ (label(), PresetManager::getFactoryPresets()[7].name);
 
     nav->presetMenuChosen (factoryCount + 2, factoryCount);
@@ -384,20 +384,16 @@ TEST_F (TopNavTest, LongNamesAreCutToTheButtonAndKeepTheDirtyMark)
     const auto available = 220.0f - 32.0f;
     const auto longName = test::repeated ("Very long preset name ", 9).trim();
 
-    presets().currentName = longName;
-    presets().dirty = false;
-    presets().notifyChanged();
+    presets().setCurrent ({ longName, presets().getCurrentIndex(), false });
     EXPECT_TRUE (label().endsWith ("..")) << label();
     EXPECT_TRUE (longName.startsWith (label().dropLastCharacters (2)));
     EXPECT_LE (ui::trackedTextWidth (label(), ui::TypeRole::control), available);
 
-    presets().dirty = true;
-    presets().notifyChanged();
+    presets().setCurrent ({ longName, presets().getCurrentIndex(), true });
     EXPECT_TRUE (label().endsWith (".. *")) << label();
     EXPECT_LE (ui::trackedTextWidth (label(), ui::TypeRole::control), available);
 
-    presets().currentName = "Short";
-    presets().notifyChanged();
+    presets().setCurrent ({ "Short", presets().getCurrentIndex(), true });
     EXPECT_EQ (label(), "Short *");
 }
 

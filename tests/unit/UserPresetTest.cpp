@@ -65,9 +65,9 @@ TEST_F (UserPresets, ListHoldsOnlyPresetFilesInNaturalOrder)
     ASSERT_TRUE (folder.getChildFile ("folder.brule/inner.brule").replaceWithText ("<BRULATOR/>"));
 
     BrulatorProcessor processor;
-    EXPECT_EQ (processor.getPresetManager().userPresets, juce::StringArray ({ "A", "b", "take 2", "take 10" }));
-    EXPECT_EQ (processor.getPresetManager().currentName, "Init");
-    EXPECT_EQ (processor.getPresetManager().currentIndex, 0);
+    EXPECT_EQ (processor.getPresetManager().getUserPresets(), juce::StringArray ({ "A", "b", "take 2", "take 10" }));
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Init");
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 0);
 }
 
 TEST_F (UserPresets, ListOrdersNumbersByValueWhateverTheirLeadingZeros)
@@ -76,7 +76,7 @@ TEST_F (UserPresets, ListOrdersNumbersByValueWhateverTheirLeadingZeros)
         writePreset (juce::String (name) + ".brule", "<BRULATOR/>");
 
     BrulatorProcessor processor;
-    EXPECT_EQ (processor.getPresetManager().userPresets,
+    EXPECT_EQ (processor.getPresetManager().getUserPresets(),
                juce::StringArray ({ "mix 0", "mix 000 a", "Mix 00 b", "Take 1", "take 02", "take 2", "take 9", "take 010" }));
 }
 
@@ -105,11 +105,11 @@ TEST_F (UserPresets, LoadSetsOnlyTheNamedParameters)
     processor.getPresetManager().loadUserPreset ("Only Freq");
     EXPECT_NEAR (plainOf (processor, params::rowFreq), 2500.0f, 0.01f);
     EXPECT_PLAIN (processor, params::rowBrule, 77.0f) << "unnamed parameters keep their values";
-    EXPECT_EQ (processor.getPresetManager().currentName, "Only Freq");
-    EXPECT_EQ (processor.getPresetManager().currentIndex, 26);
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Only Freq");
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 26);
     EXPECT_EQ (changes, 1);
 
-    processor.getPresetManager().dirty = true;
+    test::markDirty (processor);
     processor.getPresetManager().loadUserPreset ("Odd Values");
     EXPECT_PLAIN (processor, params::rowFreq, 80.0f);
     EXPECT_EQ (processor.getParameterManager().getInt (params::rowPitchMode), 3);
@@ -118,8 +118,8 @@ TEST_F (UserPresets, LoadSetsOnlyTheNamedParameters)
     EXPECT_PLAIN (processor, params::rowWidth, 150.0f);
     EXPECT_PLAIN (processor, params::rowBrule, 77.0f);
     EXPECT_PLAIN (processor, params::rowOutput, 0.0f);
-    EXPECT_EQ (processor.getPresetManager().currentIndex, 25);
-    EXPECT_FALSE (processor.getPresetManager().dirty);
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 25);
+    EXPECT_FALSE (processor.getPresetManager().isDirty());
 }
 
 TEST_F (UserPresets, UnreadableFilesChangeNothing)
@@ -152,7 +152,7 @@ TEST_F (UserPresets, SaveWritesTheWholeStateUnderTheTrimmedName)
     int changes = 0;
     processor.getPresetManager().onPresetChanged = [&] { ++changes; };
     processor.getPresetManager().loadFactoryPreset (22);
-    processor.getPresetManager().dirty = true;
+    test::markDirty (processor);
     writePreset ("a first.brule", "<BRULATOR/>");
     writePreset ("zz last.brule", "<BRULATOR/>");
     changes = 0;
@@ -160,10 +160,10 @@ TEST_F (UserPresets, SaveWritesTheWholeStateUnderTheTrimmedName)
     ASSERT_TRUE (processor.getPresetManager().saveUserPreset ("  My Fryer \t"));
 
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "a first.brule", "My Fryer.brule", "zz last.brule" }));
-    EXPECT_EQ (processor.getPresetManager().userPresets, juce::StringArray ({ "a first", "My Fryer", "zz last" }));
-    EXPECT_EQ (processor.getPresetManager().currentName, "My Fryer");
-    EXPECT_EQ (processor.getPresetManager().currentIndex, 26);
-    EXPECT_FALSE (processor.getPresetManager().dirty);
+    EXPECT_EQ (processor.getPresetManager().getUserPresets(), juce::StringArray ({ "a first", "My Fryer", "zz last" }));
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "My Fryer");
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 26);
+    EXPECT_FALSE (processor.getPresetManager().isDirty());
     EXPECT_EQ (changes, 1);
 
     const auto text = folder.getChildFile ("My Fryer.brule").loadFileAsString();
@@ -180,7 +180,7 @@ TEST_F (UserPresets, SaveWritesTheWholeStateUnderTheTrimmedName)
     for (int row = 0; row < params::numParams; ++row)
         EXPECT_PLAIN (other, row, plainOf (processor, row)) << params::paramTable[(size_t) row].id;
 
-    EXPECT_EQ (other.getPresetManager().currentIndex, 26);
+    EXPECT_EQ (other.getPresetManager().getCurrentIndex(), 26);
 }
 
 TEST_F (UserPresets, SavingOverAnExistingNameReplacesItAtomically)
@@ -192,7 +192,7 @@ TEST_F (UserPresets, SavingOverAnExistingNameReplacesItAtomically)
     ASSERT_TRUE (processor.getPresetManager().saveUserPreset ("Same"));
 
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Same.brule" })) << "no temporary file is left";
-    EXPECT_EQ (processor.getPresetManager().userPresets.size(), 1);
+    EXPECT_EQ (processor.getPresetManager().getUserPresets().size(), 1);
 
     setPlain (processor, params::rowBrule, 50.0f);
     processor.getPresetManager().loadUserPreset ("Same");
@@ -257,9 +257,9 @@ TEST_F (UserPresets, DeleteRemovesOnlyListedPresetsThenLoadsTheFirstFactoryPrese
 
     ASSERT_TRUE (processor.getPresetManager().deleteUserPreset ("Gone"));
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Keep.brule", "Unlisted.brule" }));
-    EXPECT_EQ (processor.getPresetManager().userPresets, juce::StringArray ({ "Keep", "Unlisted" }));
-    EXPECT_EQ (processor.getPresetManager().currentName, "Off");
-    EXPECT_EQ (processor.getPresetManager().currentIndex, 0);
+    EXPECT_EQ (processor.getPresetManager().getUserPresets(), juce::StringArray ({ "Keep", "Unlisted" }));
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Off");
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 0);
     EXPECT_PLAIN (processor, params::rowBrule, 0.0f);
     EXPECT_GE (changes, 1);
 
@@ -315,7 +315,7 @@ TEST_F (UserPresets, OnlyTheListedCurrentUserPresetCanBeDeleted)
     // A roll on a user preset keeps its index but names the unsaved "Random": a user preset of
     // that name must not go.
     presets.randomise();
-    EXPECT_EQ (presets.currentName, "Random");
+    EXPECT_EQ (presets.getCurrentName(), "Random");
     EXPECT_EQ (presets.deletableCurrentPreset(), juce::String());
     EXPECT_FALSE (presets.deleteUserPreset ("Random"));
 
@@ -331,8 +331,7 @@ TEST_F (UserPresets, OnlyTheListedCurrentUserPresetCanBeDeleted)
 
     for (const auto& r : restored)
     {
-        presets.currentName = r.name;
-        presets.currentIndex = r.index;
+        presets.setCurrent ({ r.name, r.index, presets.isDirty() });
         EXPECT_EQ (presets.deletableCurrentPreset(), juce::String()) << r.name;
         EXPECT_FALSE (presets.deleteUserPreset (r.name)) << r.name;
     }
