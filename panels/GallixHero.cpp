@@ -75,9 +75,7 @@ GallixHero::~GallixHero()
 {
     // An editor closed in the middle of a drag must not leave the pointer hidden.
     if (dragging)
-        for (auto& source : juce::Desktop::getInstance().getMouseSources())
-            if (source.isDragging() || source.isUnboundedMouseMovementEnabled())
-                source.enableUnboundedMouseMovement (false);
+        ParameterBinding::releaseHiddenPointer();
 }
 
 float GallixHero::normalisedValue() const

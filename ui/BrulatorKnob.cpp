@@ -201,7 +201,12 @@ BrulatorKnob::BrulatorKnob (UIContext& contextToUse, int rowToBind, Size sizeOpt
     setWantsKeyboardFocus (true);
 }
 
-BrulatorKnob::~BrulatorKnob() = default;
+BrulatorKnob::~BrulatorKnob()
+{
+    // An editor closed in the middle of a drag must not leave the pointer hidden.
+    if (dragging)
+        ParameterBinding::releaseHiddenPointer();
+}
 
 void BrulatorKnob::setEnabledState (bool enabled)
 {

@@ -28,6 +28,13 @@ ParameterBinding::~ParameterBinding()
         endGesture();
 }
 
+void ParameterBinding::releaseHiddenPointer()
+{
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.isDragging() || source.isUnboundedMouseMovementEnabled())
+            source.enableUnboundedMouseMovement (false);
+}
+
 juce::String ParameterBinding::getDisplayName() const
 {
     return parameter != nullptr ? displayNameOf (row) : juce::String();

@@ -43,6 +43,9 @@ public:
     void setValueAsPartOfGesture (float plainValue);
     void endGesture();
 
+    /** For a control destroyed in the middle of its drag: shows the pointer the drag hid. */
+    static void releaseHiddenPointer();
+
     /** A one-shot edit; nothing happens when the value is already the current one. */
     void setValueAsCompleteGesture (float plainValue);
     void resetToDefault();

@@ -157,6 +157,35 @@ TEST_F (KnobTest, RealDragHidesThePointerAndPutsItBackWhereThePressWas)
     window.removeFromDesktop();
 }
 
+TEST_F (KnobTest, KnobDestroyedMidDragShowsThePointerAndEndsTheGesture)
+{
+    juce::Component window;
+    window.setBounds (100, 100, 300, 300);
+    auto knob = makeKnob (params::rowMix);
+    window.addAndMakeVisible (*knob);
+    knob->setTopLeftPosition (50, 50);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> press (100.0f, 100.0f);
+    auto time = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, press, left,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
+    ASSERT_TRUE (knob->isDragging());
+    f.host.clear();
+
+    knob.reset();
+    EXPECT_FALSE (source.isUnboundedMouseMovementEnabled());
+    EXPECT_EQ (f.host.ends, std::vector<int> { f.indexOf (params::rowMix) });
+
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, press, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
+    window.removeFromDesktop();
+}
+
 TEST_F (KnobTest, DragReadoutShowsAboveTheKnobOverEveryClippingParent)
 {
     f.setFromHost (params::rowMix, 50.0f);

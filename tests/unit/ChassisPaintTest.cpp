@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace brulator
 {
 namespace
@@ -31,23 +33,26 @@ namespace
     }
 
     /** Shows an update notice for as long as it lives. */
+    /** Sets the shared update result for a scope, whatever earlier tests in the process left. */
     struct FlaggedUpdate
     {
         explicit FlaggedUpdate (const juce::String& version)
         {
             const juce::ScopedLock lock (updates.lock);
-            updates.updateAvailable = true;
-            updates.latestVersion = version;
+            wasAvailable = std::exchange (updates.updateAvailable, version.isNotEmpty());
+            previousVersion = std::exchange (updates.latestVersion, version);
         }
 
         ~FlaggedUpdate()
         {
             const juce::ScopedLock lock (updates.lock);
-            updates.updateAvailable = false;
-            updates.latestVersion = {};
+            updates.updateAvailable = wasAvailable;
+            updates.latestVersion = previousVersion;
         }
 
         UpdateCheck& updates = UpdateCheck::getInstance();
+        bool wasAvailable = false;
+        juce::String previousVersion;
     };
 } // namespace
 
@@ -149,7 +154,7 @@ TEST_P (ChassisAtScale, LowCutReadsOffBelowTwentyHertz)
 TEST_P (ChassisAtScale, NoticeShowsTheVersionOrTheUpdate)
 {
     const auto notice = area (layout::main::updateNotice);
-    const auto plain = f.render();
+    const auto plain = [&] { const FlaggedUpdate none ({}); return f.render(); }();
     EXPECT_GT (test::countBrightPixels (plain, notice, 60), 5);
     EXPECT_EQ (test::countEmberPixels (plain, notice), 0);
 
