@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 
 #ifndef BRULATOR_UPDATE_CHECK
@@ -111,6 +113,44 @@ namespace
         return negative ? -value : value;
     }
 
+    bool isAsciiWhitespace (unsigned char c)
+    {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+
+    /** The feed's text without its leading white space and byte-order marks, or nothing when
+        any other byte is NUL or outside ASCII. Checked on the raw bytes, because JUCE's UTF-8
+        reader accepts overlong forms (an encoded NUL) that its string functions then mis-size.
+        The result is a terminated copy, so nothing reads past the body. */
+    std::optional<std::string> asciiFeedText (const juce::MemoryBlock& body)
+    {
+        constexpr unsigned char byteOrderMark[] { 0xef, 0xbb, 0xbf };
+        const auto* data = static_cast<const unsigned char*> (body.getData());
+        const auto size = body.getSize();
+        size_t start = 0;
+
+        if (size == 0)
+            return std::string();
+
+        for (;;)
+        {
+            while (start < size && isAsciiWhitespace (data[start]))
+                ++start;
+
+            if (size - start < sizeof (byteOrderMark)
+                || std::memcmp (data + start, byteOrderMark, sizeof (byteOrderMark)) != 0)
+                break;
+
+            start += sizeof (byteOrderMark);
+        }
+
+        for (auto i = start; i < size; ++i)
+            if (data[i] == 0 || data[i] >= 0x80)
+                return {};
+
+        return std::string (reinterpret_cast<const char*> (data) + start, size - start);
+    }
+
     /** False when brackets nest deeper than `maxDepth` anywhere outside string literals
         (the parser takes both quote characters). */
     bool nestsWithin (const juce::String& text, int maxDepth)
@@ -217,10 +257,12 @@ std::optional<UpdateCheck::Release> UpdateCheck::parseFeed (const juce::MemoryBl
     if (body.getSize() > maxFeedBytes)
         return {};
 
-    auto text = juce::String::createStringFromData (body.getData(), (int) body.getSize()).trimStart();
+    const auto ascii = asciiFeedText (body);
 
-    while (text.startsWithChar ((juce::juce_wchar) 0xfeff))
-        text = text.substring (1).trimStart();
+    if (! ascii.has_value())
+        return {};
+
+    const auto text = juce::String (juce::CharPointer_ASCII (ascii->c_str()));
 
     if (! nestsWithin (text, maxFeedDepth))
         return {};

@@ -269,6 +269,57 @@ TEST (UpdateFeed, ReadsOnlyAJsonObjectAnnouncingANewerVersion)
     }
 }
 
+TEST (UpdateFeed, RefusesAnyByteOutsideAsciiBeforeDecoding)
+{
+    const std::string newer = "{\"version\": \"2\"}";
+    const auto withNul = [] (const std::string& before, const std::string& after)
+    {
+        return before + std::string (1, '\0') + after;
+    };
+
+    // The same text as UTF-16 behind its byte-order mark, which the decoder would read.
+    const auto utf16 = [] (const std::string& ascii, bool bigEndian)
+    {
+        std::string encoded = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+
+        for (const auto c : ascii)
+            encoded += bigEndian ? std::string { '\0', c } : std::string { c, '\0' };
+
+        return encoded;
+    };
+
+    // The feed is ASCII JSON after an optional byte-order mark. The first bodies once made the
+    // decoder copy past its heap block (an overlong NUL after white space) or read one byte past
+    // the body (a bare mark).
+    const std::string refused[] {
+        " \xC0\x80" + std::string (64, 'A'),
+        " \xC0\x80" + std::string (4000, 'A'),
+        "\xC0\x80" + newer,
+        "\xEF\xBB\xBF",
+        " \xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xEF\xBB",
+        "\xEF\xBB" + newer,
+        withNul (newer, ""),
+        withNul (newer, "trailing"),
+        withNul ("", newer),
+        "{\"version\": \"2\", \"note\": \"caf\xC3\xA9\"}",
+        "{\"version\": \"2\", \"note\": \"\x80\"}",
+        "{\"version\": \"2\xFF\"}",
+        "\xEF\xBB\xBF\xEF\xBB\xBF \xC2\xA0" + newer,
+        utf16 (newer, false),
+        utf16 (newer, true),
+    };
+
+    for (const auto& body : refused)
+        EXPECT_FALSE (UpdateCheck::parseFeed (bytes (body), fallbackPage)) << juce::String::toHexString (body.data(), (int) body.size());
+
+    // Escapes are ASCII, whatever they stand for.
+    const auto escaped = UpdateCheck::parseFeed (bytes ("\xEF\xBB\xBF{\"version\": \"2\", \"note\": \"caf\\u00e9\"}"),
+                                                 fallbackPage);
+    ASSERT_TRUE (escaped.has_value());
+    EXPECT_EQ (escaped->version, "2");
+}
+
 TEST (UpdateFeed, RefusesOversizedAndDeeplyNestedInput)
 {
     const std::string object = "{\"version\": \"2\"}";
