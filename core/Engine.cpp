@@ -18,6 +18,12 @@ namespace
         return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
     }
 
+    /** The boost band's gain for an effective brule amount: 0 dB at 0, 18 dB at 1. */
+    float boostGainDbFor (float brule) noexcept
+    {
+        return 18.0f * std::pow (brule, 0.8f);
+    }
+
     /** RMS of one channel, summed in double as the framework's buffer does it. */
     float rmsOfChannel (const float* samples, int numSamples) noexcept
     {
@@ -71,6 +77,7 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
     }
 
     effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
+    previousBrule = effectiveBrule;
     saturation.prepare (spec);
     saturation.jumpTo (effectiveBrule);
     dcBlocker.prepare (spec);
@@ -276,6 +283,7 @@ void Engine::computeEffectiveBrule (const Block& block) noexcept
         b = juce::jlimit (0.0f, 1.0f, b * (1.0f - depth * (1.0f - block.lfoStart) * 0.5f));
     }
 
+    previousBrule = effectiveBrule;
     effectiveBrule = juce::jlimit (0.0f, 1.0f, b);
 }
 
@@ -387,7 +395,9 @@ void Engine::applyBoost (Block& block) noexcept
     const auto q = focusSmoother.getNextValue();
     focusSmoother.skip (n - 1);
 
-    const auto gainDb = 18.0f * std::pow (effectiveBrule, 0.8f);
+    // The gain moves across the block from where the previous block's amount left it.
+    const auto startGainDb = boostGainDbFor (previousBrule);
+    const auto gainDb = boostGainDbFor (effectiveBrule);
 
     if (block.parameters.isOn (params::rowLfoFreqOn))
     {
@@ -399,7 +409,7 @@ void Engine::applyBoost (Block& block) noexcept
     block.report.boostFrequencyHz = endHz;
     block.report.boostGainDb = gainDb;
 
-    boostFilter.process (block.audio, { startHz, endHz, q, gainDb });
+    boostFilter.process (block.audio, { startHz, endHz, q, startGainDb, gainDb });
 }
 
 void Engine::applySaturation (const Block& block) noexcept
@@ -421,7 +431,8 @@ void Engine::applyLowCut (const Block& block) noexcept
 
 void Engine::compress (Block& block) noexcept
 {
-    snapCompressor.process (block.audio, { block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule });
+    snapCompressor.configure ({ block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule }, previousBrule);
+    snapCompressor.process (block.audio);
     block.report.snapReductionDb = snapCompressor.getBlockMinimumDb();
 }
 

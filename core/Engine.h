@@ -144,6 +144,9 @@ private:
     dsp::Saturation saturation;
     dsp::DcBlocker dcBlocker;
     float effectiveBrule = 0.0f;
+    // The previous block's amount: where the boost gain and the compressor's curve stand at
+    // this block's start, so that they move across it rather than jump.
+    float previousBrule = 0.0f;
     dsp::LowCut lowCut;
     dsp::SnapCompressor snapCompressor;
     dsp::AutoGain autoGain;
