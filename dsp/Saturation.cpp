@@ -195,6 +195,13 @@ void Saturation::jumpTo (float brule) noexcept
     driveGainSmoother.setCurrentAndTargetValue (driveGainFor (brule));
 }
 
+void Saturation::continueFrom (const Saturation& other) noexcept
+{
+    amount = other.amount;
+    driveAmountSmoother = other.driveAmountSmoother;
+    driveGainSmoother = other.driveGainSmoother;
+}
+
 void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settings& settings) noexcept
 {
     const auto brule = settings.brule;

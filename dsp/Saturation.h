@@ -44,6 +44,9 @@ public:
     /** Both ramps to `brule` without a ramp. */
     void jumpTo (float brule) noexcept;
 
+    /** Takes over the ramps of `other`, so that this one carries on where it stands. */
+    void continueFrom (const Saturation& other) noexcept;
+
     /** Sets this block's targets, then shapes every oversampled sample in place. While the
         amount's ramp moves, the curve blend follows it across the block, taken every
         `blendSegment` samples and moving linearly in between. */

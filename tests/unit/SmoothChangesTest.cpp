@@ -1,5 +1,5 @@
 // Changes made during playback, measured on the real processor's output as an engineer would
-// hear them: automating the macro must not zipper.
+// hear them: a quality switch must not click, and automating the macro must not zipper.
 
 #include "SignalTools.h"
 
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace brulator;
@@ -86,7 +87,133 @@ namespace
         return values[values.size() / 2];
     }
 
+    const char* const qualityNames[] { "2x", "4x", "8x" };
 } // namespace
+
+//==============================================================================
+TEST (QualitySwitch, NoClickForAnyPairOfQualities)
+{
+    // A −20 dBFS 200 Hz sine, auto gain off; the quality changes at a block boundary once a
+    // second, through every ordered pair. The click is the peak of an 8th-order 5 kHz
+    // high-pass of the output within 42 ms after each switch; held steady, that peak is about
+    // −150 dBFS at brule 0 and −65 dBFS at brule 40.
+    const int sequence[] { 1, 0, 2, 1, 2, 0, 1 };
+    constexpr int numSwitches = (int) std::size (sequence) - 1;
+    constexpr int secondInBlocks = 94;
+    constexpr int window = (int) (0.042 * sampleRate);
+
+    struct Condition { float brule; float mix; float placement; };
+    const Condition conditions[] { { 0.0f, 100.0f, 0.0f }, { 0.0f, 50.0f, 0.0f }, { 0.0f, 0.0f, 0.0f },
+                                   { 40.0f, 100.0f, 0.0f }, { 40.0f, 50.0f, 0.0f }, { 40.0f, 50.0f, 1.0f } };
+
+    for (const auto& condition : conditions)
+    {
+        BrulatorProcessor processor;
+        setParameters (processor, { { "autoGain", 0.0f }, { "brule", condition.brule }, { "mix", condition.mix },
+                                    { "drivePlace", condition.placement }, { "oversample", (float) sequence[0] } });
+
+        // Unequal channels, so that with Mid placement there is a side to keep aside.
+        auto input = makeSine (2, (numSwitches + 1) * secondInBlocks * blockSize, 0.1f, 200.0, sampleRate);
+        input.applyGain (1, 0, input.getNumSamples(), 0.5f);
+
+        std::vector<int> switchStarts;
+        const auto output = renderBlocks (processor, input, blockSize, [&] (int start, int)
+        {
+            const auto block = start / blockSize;
+
+            if (block > 0 && block % secondInBlocks == 0)
+            {
+                render::setParameter (processor, "oversample", (float) sequence[block / secondInBlocks]);
+                switchStarts.push_back (start);
+            }
+        });
+
+        const auto filtered = highPassed (output);
+
+        for (int s = 0; s < numSwitches; ++s)
+        {
+            const auto name = juce::String::formatted ("brule %.0f, mix %.0f%s, %s to %s", condition.brule, condition.mix,
+                                                       condition.placement > 0.0f ? ", mid placement" : "",
+                                                       qualityNames[sequence[s]], qualityNames[sequence[s + 1]]);
+            const auto click = peakDb (filtered, switchStarts[(size_t) s], window);
+            RecordProperty (name.toStdString(), juce::String (click, 1).toStdString());
+            EXPECT_LT (click, -50.0) << name << "; steady " << peakDb (filtered, switchStarts[(size_t) s] - 20000, 15000) << " dB";
+        }
+    }
+}
+
+TEST (QualitySwitch, DryPathTakesTheNewLatencyWithoutBeingEmptied)
+{
+    // A dry mix across a switch from 4x to 2x: once the crossfade is over the output is the
+    // input delayed by the new latency, and on the way there it never drops out.
+    BrulatorProcessor processor;
+    setParameters (processor, { { "mix", 0.0f } });
+
+    const auto input = makeSine (2, 40 * blockSize, 0.5f, 200.0, sampleRate);
+    const auto output = renderBlocks (processor, input, blockSize, [&] (int start, int)
+    {
+        if (start == 20 * blockSize)
+            render::setParameter (processor, "oversample", 0.0f);
+    });
+
+    EXPECT_EQ (processor.getLatencySamples(), 4);
+
+    const auto switchStart = 20 * blockSize;
+    const auto settled = 21 * blockSize;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 6; i < output.getNumSamples(); ++i)
+        {
+            const auto older = input.getSample (ch, i - 6), newer = input.getSample (ch, i - 4);
+            const auto sample = output.getSample (ch, i);
+
+            if (i < switchStart)
+                ASSERT_EQ (sample, older) << ch << ", " << i;
+            else if (i >= settled)
+                ASSERT_EQ (sample, newer) << ch << ", " << i;
+            else // on the way, between the two
+                ASSERT_TRUE (sample >= juce::jmin (older, newer) - 1.0e-6f && sample <= juce::jmax (older, newer) + 1.0e-6f)
+                    << ch << ", " << i;
+        }
+}
+
+TEST (QualitySwitch, ChangesDuringACrossfadeTurnItRoundOrFollowIt)
+{
+    // Short host blocks and qualities that change while a switch runs: back to where it came
+    // from turns it round (while the incoming one settles and while it fades in), anything else
+    // waits for it to finish. None of it clicks, and the last choice holds.
+    BrulatorProcessor processor;
+    setParameters (processor, { { "autoGain", 0.0f }, { "brule", 40.0f }, { "mix", 50.0f } });
+
+    constexpr int shortBlock = 32;
+    const std::map<int, float> changes { { 700, 2.0f }, { 701, 1.0f }, { 702, 0.0f }, { 707, 1.0f }, { 708, 0.0f }, { 709, 2.0f } };
+    int latencyAfterTurning = -1, latencyBeforeLast = -1;
+
+    const auto input = makeSine (2, (int) sampleRate, 0.1f, 200.0, sampleRate);
+    const auto output = renderBlocks (processor, input, shortBlock, [&] (int start, int)
+    {
+        const auto block = start / shortBlock;
+        const auto change = changes.find (block);
+
+        // Turned round before it was heard, the switch to 8x gave way to the one to 2x at once.
+        if (block == 703)
+            latencyAfterTurning = processor.getLatencySamples();
+
+        if (change == changes.end())
+            return;
+
+        if (change->first == 709)
+            latencyBeforeLast = processor.getLatencySamples();
+
+        render::setParameter (processor, "oversample", change->second);
+    });
+
+    const auto filtered = highPassed (output);
+    EXPECT_LT (peakDb (filtered, 700 * shortBlock, (int) sampleRate - 700 * shortBlock), -50.0);
+    EXPECT_EQ (latencyAfterTurning, 4);
+    EXPECT_EQ (latencyBeforeLast, 4);
+    EXPECT_EQ (processor.getLatencySamples(), 6);
+}
 
 //==============================================================================
 namespace
