@@ -11,11 +11,22 @@ namespace
     // +60 dBFS: no real signal comes near it.
     constexpr float maxInputLevel = 1000.0f;
 
+    // A quality switch: the incoming oversampler settles from its reset while only the outgoing
+    // one is heard, then a raised-cosine fade hands over.
+    constexpr double switchSettleSeconds = 0.002;
+    constexpr double switchFadeSeconds = 0.003;
+
     /** The output parameter as a linear gain; −100 dB and below is silence, not a tiny gain. */
     float outputGainOf (const ParameterSnapshot& parameters) noexcept
     {
         const auto db = parameters.get (params::rowOutput);
         return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+    }
+
+    /** The boost band's gain for an effective brule amount: 0 dB at 0, 18 dB at 1. */
+    float boostGainDbFor (float brule) noexcept
+    {
+        return 18.0f * std::pow (brule, 0.8f);
     }
 
     /** RMS of one channel, summed in double as the framework's buffer does it. */
@@ -71,9 +82,18 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
     }
 
     effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
-    saturation.prepare (spec);
-    saturation.jumpTo (effectiveBrule);
-    dcBlocker.prepare (spec);
+    previousBrule = effectiveBrule;
+
+    for (auto& lane : lanes)
+    {
+        lane.saturation.prepare (spec);
+        lane.saturation.jumpTo (effectiveBrule);
+        lane.dcBlocker.prepare (spec);
+    }
+
+    incomingLane = 0;
+    outgoingBuffer.setSize (numChannels, maxBlockSize);
+    qualityFade.prepare (sampleRate, switchSettleSeconds, switchFadeSeconds);
 
     float longestLatency = 0.0f;
     for (int i = 0; i < (int) oversamplers.size(); ++i)
@@ -101,6 +121,7 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
     outputSmoother.setCurrentAndTargetValue (outputGainOf (parameters));
 
     qualityIndex = juce::jlimit (0, 2, parameters.getInt (params::rowOversample));
+    outgoingQuality = qualityIndex;
 
     visualState.reset();
 }
@@ -114,8 +135,13 @@ void Engine::reset() noexcept
     pitchShifter.reset();
     scatterEq.reset();
     boostFilter.reset();
-    dcBlocker.reset();
-    saturation.reset();
+
+    for (auto& lane : lanes)
+    {
+        lane.dcBlocker.reset();
+        lane.saturation.reset();
+    }
+
     lowCut.reset();
     snapCompressor.reset();
     autoGain.reset();
@@ -125,6 +151,7 @@ void Engine::reset() noexcept
     inputAnalyser.reset();
     dryDelay.reset();
     sideDelay.reset();
+    qualityFade.stop();
 }
 
 void Engine::process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
@@ -155,6 +182,7 @@ void Engine::processBypassed (const juce::dsp::AudioBlock<float>& audio) noexcep
     const juce::ScopedNoDenormals noDenormals;
     sanitise (audio);
     runDryDelay (audio);
+    qualityFade.advance ((int) audio.getNumSamples());
 }
 
 int Engine::getLatencySamples() const noexcept
@@ -223,6 +251,7 @@ void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostCh
     safetyClip (block);
     analyseOutput (block);
     publish (block);
+    qualityFade.advance (block.numSamples);
 }
 
 void Engine::setSmootherTargets (const Block& block) noexcept
@@ -276,6 +305,7 @@ void Engine::computeEffectiveBrule (const Block& block) noexcept
         b = juce::jlimit (0.0f, 1.0f, b * (1.0f - depth * (1.0f - block.lfoStart) * 0.5f));
     }
 
+    previousBrule = effectiveBrule;
     effectiveBrule = juce::jlimit (0.0f, 1.0f, b);
 }
 
@@ -285,9 +315,29 @@ void Engine::selectQuality (Block& block) noexcept
 
     if (quality != qualityIndex)
     {
-        qualityIndex = quality;
-        dryDelay.reset();
-        sideDelay.reset();
+        if (! qualityFade.isRunning())
+        {
+            outgoingQuality = qualityIndex;
+            qualityIndex = quality;
+
+            // It would otherwise replay what it held when it was last used.
+            oversamplers[(size_t) quality]->reset();
+
+            auto& outgoing = lanes[(size_t) incomingLane];
+            incomingLane = 1 - incomingLane;
+            lanes[(size_t) incomingLane].saturation.continueFrom (outgoing.saturation);
+            lanes[(size_t) incomingLane].dcBlocker.continueFrom (outgoing.dcBlocker);
+            qualityFade.start();
+        }
+        else if (quality == outgoingQuality)
+        {
+            // Back to where the running switch came from: it turns round from where it stands.
+            std::swap (qualityIndex, outgoingQuality);
+            incomingLane = 1 - incomingLane;
+            qualityFade.reverse();
+        }
+
+        // Any other change follows once the running switch is over.
     }
 
     block.latency = getLatencySamples();
@@ -311,17 +361,54 @@ void Engine::analyseInput (Block& block) noexcept
 
 void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
 {
-    dryDelay.setDelay (dryDelayLength());
+    const auto numSamples = (int) audio.getNumSamples();
+    const auto switching = qualityFade.samplesLeftIn (numSamples);
+    const auto outgoingDelay = dryDelayLength (outgoingQuality);
+    const auto incomingDelay = dryDelayLength (qualityIndex);
 
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         auto* samples = audio.getChannelPointer (ch);
+        const auto channel = (int) ch;
 
-        for (size_t i = 0; i < audio.getNumSamples(); ++i)
+        for (int i = 0; i < switching; ++i)
         {
-            dryDelay.pushSample ((int) ch, samples[i]);
-            samples[i] = dryDelay.popSample ((int) ch);
+            dryDelay.pushSample (channel, samples[i]);
+            const auto outgoing = dryDelay.popSample (channel, outgoingDelay, false);
+            const auto incoming = dryDelay.popSample (channel, incomingDelay, true);
+            samples[i] = outgoing + qualityFade.gainAt (i) * (incoming - outgoing);
         }
+
+        dryDelay.setDelay (incomingDelay);
+
+        for (int i = switching; i < numSamples; ++i)
+        {
+            dryDelay.pushSample (channel, samples[i]);
+            samples[i] = dryDelay.popSample (channel);
+        }
+    }
+}
+
+void Engine::runSideDelay (float* samples, int numSamples, int latency) noexcept
+{
+    const auto switching = qualityFade.samplesLeftIn (numSamples);
+    const auto outgoingDelay = (float) juce::roundToInt (oversamplerLatency (outgoingQuality));
+    const auto incomingDelay = (float) latency;
+
+    for (int i = 0; i < switching; ++i)
+    {
+        sideDelay.pushSample (0, samples[i]);
+        const auto outgoing = sideDelay.popSample (0, outgoingDelay, false);
+        const auto incoming = sideDelay.popSample (0, incomingDelay, true);
+        samples[i] = outgoing + qualityFade.gainAt (i) * (incoming - outgoing);
+    }
+
+    sideDelay.setDelay (incomingDelay);
+
+    for (int i = switching; i < numSamples; ++i)
+    {
+        sideDelay.pushSample (0, samples[i]);
+        samples[i] = sideDelay.popSample (0);
     }
 }
 
@@ -364,17 +451,16 @@ void Engine::encodeDrivePlacement (const Block& block) noexcept
     auto* kept = sideBuffer.getWritePointer (0);
     const auto mid = placement == 1;
 
-    sideDelay.setDelay ((float) block.latency);
-
     for (int i = 0; i < block.numSamples; ++i)
     {
         const auto m = (left[i] + right[i]) * 0.5f;
         const auto s = (left[i] - right[i]) * 0.5f;
 
-        sideDelay.pushSample (0, mid ? s : m);
-        kept[i] = sideDelay.popSample (0);
+        kept[i] = mid ? s : m;
         left[i] = right[i] = mid ? m : s;
     }
+
+    runSideDelay (kept, block.numSamples, block.latency);
 }
 
 void Engine::applyBoost (Block& block) noexcept
@@ -387,7 +473,9 @@ void Engine::applyBoost (Block& block) noexcept
     const auto q = focusSmoother.getNextValue();
     focusSmoother.skip (n - 1);
 
-    const auto gainDb = 18.0f * std::pow (effectiveBrule, 0.8f);
+    // The gain moves across the block from where the previous block's amount left it.
+    const auto startGainDb = boostGainDbFor (previousBrule);
+    const auto gainDb = boostGainDbFor (effectiveBrule);
 
     if (block.parameters.isOn (params::rowLfoFreqOn))
     {
@@ -399,19 +487,37 @@ void Engine::applyBoost (Block& block) noexcept
     block.report.boostFrequencyHz = endHz;
     block.report.boostGainDb = gainDb;
 
-    boostFilter.process (block.audio, { startHz, endHz, q, gainDb });
+    boostFilter.process (block.audio, { startHz, endHz, q, startGainDb, gainDb });
 }
 
 void Engine::applySaturation (const Block& block) noexcept
 {
-    auto& oversampler = *oversamplers[(size_t) qualityIndex];
+    const dsp::Saturation::Settings settings { effectiveBrule };
 
-    auto audio = block.audio;
+    if (qualityFade.isRunning())
+    {
+        const auto outgoing = juce::dsp::AudioBlock<float> (outgoingBuffer)
+                                  .getSubsetChannelBlock (0, (size_t) block.numChannels)
+                                  .getSubBlock (0, (size_t) block.numSamples);
+        outgoing.copyFrom (block.audio);
+        saturate (*oversamplers[(size_t) outgoingQuality], lanes[(size_t) (1 - incomingLane)], outgoing, settings);
+        saturate (*oversamplers[(size_t) qualityIndex], lanes[(size_t) incomingLane], block.audio, settings);
+        qualityFade.mix (outgoing, block.audio);
+        return;
+    }
 
-    const auto oversampled = oversampler.processSamplesUp (audio);
-    saturation.process (oversampled, { effectiveBrule });
-    dcBlocker.process (oversampled);
-    oversampler.processSamplesDown (audio);
+    saturate (*oversamplers[(size_t) qualityIndex], lanes[(size_t) incomingLane], block.audio, settings);
+}
+
+void Engine::saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
+                       const dsp::Saturation::Settings& settings) noexcept
+{
+    auto block = audio;
+
+    const auto oversampled = oversampler.processSamplesUp (block);
+    lane.saturation.process (oversampled, settings);
+    lane.dcBlocker.process (oversampled);
+    oversampler.processSamplesDown (block);
 }
 
 void Engine::applyLowCut (const Block& block) noexcept
@@ -421,7 +527,8 @@ void Engine::applyLowCut (const Block& block) noexcept
 
 void Engine::compress (Block& block) noexcept
 {
-    snapCompressor.process (block.audio, { block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule });
+    snapCompressor.configure ({ block.parameters.get (params::rowSnap) * 0.01f, effectiveBrule }, previousBrule);
+    snapCompressor.process (block.audio);
     block.report.snapReductionDb = snapCompressor.getBlockMinimumDb();
 }
 
@@ -586,9 +693,9 @@ float Engine::oversamplerLatency (int quality) const noexcept
     return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
 }
 
-float Engine::dryDelayLength() const noexcept
+float Engine::dryDelayLength (int quality) const noexcept
 {
-    return juce::jlimit (1.0f, (float) dryDelay.getMaximumDelayInSamples(), oversamplerLatency (qualityIndex));
+    return juce::jlimit (1.0f, (float) dryDelay.getMaximumDelayInSamples(), oversamplerLatency (quality));
 }
 
 } // namespace brulator

@@ -5,6 +5,7 @@
 #include "core/VisualState.h"
 #include "dsp/AutoGain.h"
 #include "dsp/BoostFilter.h"
+#include "dsp/Crossfade.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/LowCut.h"
@@ -108,6 +109,18 @@ private:
     void encodeDrivePlacement (const Block& block) noexcept;
     void applyBoost (Block& block) noexcept;
     void applySaturation (const Block& block) noexcept;
+
+    /** What runs at the oversampled rate behind one oversampler: the saturation with its ramps
+        and the DC blocker. */
+    struct Lane
+    {
+        dsp::Saturation saturation;
+        dsp::DcBlocker dcBlocker;
+    };
+
+    /** Upsamples `audio` with the oversampler, runs the lane on it and downsamples it back. */
+    static void saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
+                          const dsp::Saturation::Settings& settings) noexcept;
     void applyLowCut (const Block& block) noexcept;
     void compress (Block& block) noexcept;
     void decodeDrivePlacement (const Block& block) noexcept;
@@ -130,10 +143,14 @@ private:
     /** Mid (1) or Side (2) when the block is a stereo pair, otherwise 0 (the whole signal). */
     static int drivePlacementOf (const Block& block) noexcept;
     float oversamplerLatency (int quality) const noexcept;
-    float dryDelayLength() const noexcept;
+    float dryDelayLength (int quality) const noexcept;
 
-    /** The audio's channels through the dry path's delay, in place. */
+    /** The audio's channels through the dry path's delay, in place; while a quality switch
+        runs, read at both latencies and crossfaded as the wet path is. */
     void runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept;
+
+    /** The placement's kept component through its delay, in place, the same way. */
+    void runSideDelay (float* samples, int numSamples, int latency) noexcept;
 
     const ParameterManager& parameterManager;
     VisualState& visualState;
@@ -141,9 +158,10 @@ private:
     dsp::PitchShifter pitchShifter;
     dsp::ScatterEQ scatterEq;
     dsp::BoostFilter boostFilter;
-    dsp::Saturation saturation;
-    dsp::DcBlocker dcBlocker;
     float effectiveBrule = 0.0f;
+    // The previous block's amount: where the boost gain and the compressor's curve stand at
+    // this block's start, so that they move across it rather than jump.
+    float previousBrule = 0.0f;
     dsp::LowCut lowCut;
     dsp::SnapCompressor snapCompressor;
     dsp::AutoGain autoGain;
@@ -155,6 +173,16 @@ private:
     // 2x, 4x and 8x, rebuilt by every prepare; a quality change only switches between them.
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
     int qualityIndex = 1;
+
+    // A quality switch is a short crossfade: the outgoing oversampler and its lane carry on
+    // beside the incoming oversampler, which is reset before its first use, and the other
+    // lane, which takes over where the outgoing one stands. All of it is prepared, so a switch
+    // allocates nothing.
+    std::array<Lane, 2> lanes;
+    int incomingLane = 0; // the lane heard once no switch runs
+    dsp::Crossfade qualityFade;
+    int outgoingQuality = 1;
+    juce::AudioBuffer<float> outgoingBuffer;
 
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> dryDelay { 512 };
     juce::AudioBuffer<float> dryBuffer;

@@ -49,15 +49,15 @@ void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) n
 
 void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
-    const auto [startHz, endHz, q, gainDb] = settings;
+    const auto [startHz, endHz, q, startGainDb, endGainDb] = settings;
     const auto numSamples = block.getNumSamples();
 
     if (numSamples == 0)
         return;
 
-    if (approximatelyEqual (startHz, endHz))
+    if (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb))
     {
-        applyCoefficients (startHz, q, gainDb);
+        applyCoefficients (startHz, q, endGainDb);
         filterRange (block, 0, numSamples);
         return;
     }
@@ -66,7 +66,7 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
     {
         const auto length = juce::jmin ((size_t) segmentLength, numSamples - start);
         const auto position = ((float) start + (float) length * 0.5f) / (float) numSamples;
-        applyCoefficients (startHz + position * (endHz - startHz), q, gainDb);
+        applyCoefficients (startHz + position * (endHz - startHz), q, startGainDb + position * (endGainDb - startGainDb));
         filterRange (block, start, length);
     }
 }

@@ -11,13 +11,15 @@ namespace brulator::dsp
 class BoostFilter
 {
 public:
-    /** The band of one block: its centre moves linearly from startHz to endHz. */
+    /** The band of one block: its centre and its gain move linearly from their start to their
+        end values. */
     struct Settings
     {
         float startHz = 1000.0f;
         float endHz = 1000.0f;
         float q = 4.0f;
-        float gainDb = 0.0f;
+        float startGainDb = 0.0f;
+        float endGainDb = 0.0f;
     };
 
     /** Sizes the filters for the channel count and clears them; allocates. */
@@ -29,8 +31,9 @@ public:
     /** One peaking coefficient set for every channel, written into the filters' own storage. */
     void applyCoefficients (float frequencyHz, float q, float gainDb) noexcept;
 
-    /** Filters the block in place while the centre frequency moves: coefficients are refreshed
-        every 32 samples at the segment's midpoint, or once when the frequency stands still. */
+    /** Filters the block in place while the centre frequency or the gain moves: coefficients
+        are refreshed every 32 samples at the segment's midpoint, or once when both stand
+        still. */
     void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     static constexpr int segmentLength = 32;

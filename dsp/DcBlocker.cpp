@@ -1,5 +1,7 @@
 #include "dsp/DcBlocker.h"
 
+#include <algorithm>
+
 namespace brulator::dsp
 {
 
@@ -21,6 +23,11 @@ void DcBlocker::reset() noexcept
 {
     for (auto& state : states)
         state = {};
+}
+
+void DcBlocker::continueFrom (const DcBlocker& other) noexcept
+{
+    std::copy_n (other.states.begin(), juce::jmin (states.size(), other.states.size()), states.begin());
 }
 
 void DcBlocker::process (int channel, float* samples, int numSamples) noexcept

@@ -23,6 +23,10 @@ public:
 
     void reset() noexcept;
 
+    /** Takes over the memory of `other` (prepared for as many channels), so that this one
+        carries on where it stands. */
+    void continueFrom (const DcBlocker& other) noexcept;
+
     /** Runs the (oversampled) block in place; channels beyond the prepared count are left
         alone. */
     void process (juce::dsp::AudioBlock<float> block) noexcept;

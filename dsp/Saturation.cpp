@@ -89,17 +89,29 @@ namespace
     const float biasOffset = fastTanh (bias); // the same approximation, so that silence stays exactly 0
     constexpr float foldScale = 1.2f * juce::MathConstants<float>::pi;
 
-    // Each curve is compiled in only when its weight is above zero.
-    template <bool useBiasedTanh, bool useClipBlend, bool useSineFold>
-    void shape (float* samples, const float* gains, int numSamples, Saturation::Weights w) noexcept
+    // Each curve is compiled in only when its weight is above zero at either end of the range,
+    // and the blend's movement only when it moves.
+    template <bool useBiasedTanh, bool useClipBlend, bool useSineFold, bool moving>
+    void shape (float* samples, const float* gains, int numSamples, Saturation::Weights w,
+                Saturation::Weights step) noexcept
     {
         for (int k = 0; k < numSamples; ++k)
         {
             const auto x = samples[k] * gains[k];
             auto y = 0.0f;
 
+            auto w1 = w.w1, w2 = w.w2, w3 = w.w3;
+
+            if constexpr (moving)
+            {
+                const auto position = (float) k;
+                w1 += position * step.w1;
+                w2 += position * step.w2;
+                w3 += position * step.w3;
+            }
+
             if constexpr (useBiasedTanh)
-                y += w.w1 * (fastTanh (x + bias) - biasOffset);
+                y += w1 * (fastTanh (x + bias) - biasOffset);
 
             if constexpr (useClipBlend)
             {
@@ -107,29 +119,37 @@ namespace
                 const auto positive = x > 0.0f;
                 const auto rise = 1.0f - fastExp (positive ? -x : 0.7f * x);
                 const auto exponential = positive ? rise : -0.85f * rise;
-                y += w.w2 * (0.5f * clampTo (-1.0f, 1.0f, x) + 0.5f * exponential);
+                y += w2 * (0.5f * clampTo (-1.0f, 1.0f, x) + 0.5f * exponential);
             }
 
             if constexpr (useSineFold)
             {
                 const auto s = fastSin (foldScale * fastTanh (x / 2.4f));
-                y += w.w3 * (0.82f * s + 0.18f * std::abs (s));
+                y += w3 * (0.82f * s + 0.18f * std::abs (s));
             }
 
             samples[k] = y;
         }
     }
 
-    using ShapeFunction = void (*) (float*, const float*, int, Saturation::Weights) noexcept;
+    using ShapeFunction = void (*) (float*, const float*, int, Saturation::Weights, Saturation::Weights) noexcept;
 
-    ShapeFunction shapeFor (const Saturation::Weights& w) noexcept
+    ShapeFunction shapeFor (const Saturation::Weights& start, const Saturation::Weights& end) noexcept
     {
         static constexpr ShapeFunction table[] {
-            shape<false, false, false>, shape<true, false, false>, shape<false, true, false>, shape<true, true, false>,
-            shape<false, false, true>, shape<true, false, true>, shape<false, true, true>, shape<true, true, true>
+            shape<false, false, false, false>, shape<true, false, false, false>, shape<false, true, false, false>,
+            shape<true, true, false, false>, shape<false, false, true, false>, shape<true, false, true, false>,
+            shape<false, true, true, false>, shape<true, true, true, false>,
+            shape<false, false, false, true>, shape<true, false, false, true>, shape<false, true, false, true>,
+            shape<true, true, false, true>, shape<false, false, true, true>, shape<true, false, true, true>,
+            shape<false, true, true, true>, shape<true, true, true, true>
         };
 
-        return table[(w.w1 > 0.0f ? 1 : 0) | (w.w2 > 0.0f ? 2 : 0) | (w.w3 > 0.0f ? 4 : 0)];
+        const auto moving = start.w1 != end.w1 || start.w2 != end.w2 || start.w3 != end.w3;
+        const auto used = [] (float a, float b) { return a > 0.0f || b > 0.0f; };
+
+        return table[(used (start.w1, end.w1) ? 1 : 0) | (used (start.w2, end.w2) ? 2 : 0)
+                     | (used (start.w3, end.w3) ? 4 : 0) | (moving ? 8 : 0)];
     }
 } // namespace
 
@@ -175,6 +195,13 @@ void Saturation::jumpTo (float brule) noexcept
     driveGainSmoother.setCurrentAndTargetValue (driveGainFor (brule));
 }
 
+void Saturation::continueFrom (const Saturation& other) noexcept
+{
+    amount = other.amount;
+    driveAmountSmoother = other.driveAmountSmoother;
+    driveGainSmoother = other.driveGainSmoother;
+}
+
 void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settings& settings) noexcept
 {
     const auto brule = settings.brule;
@@ -182,22 +209,42 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
     driveAmountSmoother.setTargetValue (brule);
     driveGainSmoother.setTargetValue (driveGainFor (brule));
 
-    const auto weights = weightsFor (driveAmountSmoother.getCurrentValue());
     const auto numSamples = (int) juce::jmin (oversampled.getNumSamples(), gains.size());
 
     for (int k = 0; k < numSamples; ++k)
         gains[(size_t) k] = driveGainSmoother.getNextValue();
 
-    // The blend ramp moves at the same rate; only its value at the next block's start is used.
-    driveAmountSmoother.skip (numSamples);
+    // The blend ramp moves at the same rate. While it moves, the curve weights are taken every
+    // segment and move linearly in between, so that the blend follows it without a step;
+    // standing still, one set serves the whole block.
+    if (! driveAmountSmoother.isSmoothing())
+    {
+        const auto weights = weightsFor (driveAmountSmoother.getCurrentValue());
+        driveAmountSmoother.skip (numSamples);
+        shapeRange (oversampled, 0, numSamples, weights, weights);
+        return;
+    }
 
-    const auto shapeBlock = shapeFor (weights);
+    auto from = weightsFor (driveAmountSmoother.getCurrentValue());
+
+    for (int start = 0; start < numSamples; start += blendSegment)
+    {
+        const auto length = juce::jmin (blendSegment, numSamples - start);
+        const auto to = weightsFor (driveAmountSmoother.skip (length));
+        shapeRange (oversampled, start, length, from, to);
+        from = to;
+    }
+}
+
+void Saturation::shapeRange (juce::dsp::AudioBlock<float> oversampled, int start, int length,
+                             const Weights& from, const Weights& to) const noexcept
+{
+    const auto perSample = 1.0f / (float) juce::jmax (1, length);
+    const Weights step { (to.w1 - from.w1) * perSample, (to.w2 - from.w2) * perSample, (to.w3 - from.w3) * perSample };
+    const auto shapeSamples = shapeFor (from, to);
 
     for (size_t ch = 0; ch < oversampled.getNumChannels(); ++ch)
-    {
-        auto* samples = oversampled.getChannelPointer (ch);
-        shapeBlock (samples, gains.data(), numSamples, weights);
-    }
+        shapeSamples (oversampled.getChannelPointer (ch) + start, gains.data() + start, length, from, step);
 }
 
 } // namespace brulator::dsp

@@ -44,14 +44,25 @@ public:
     /** Both ramps to `brule` without a ramp. */
     void jumpTo (float brule) noexcept;
 
-    /** Sets this block's targets, then shapes every oversampled sample in place. The curve
-        blend is the one at the block's start. */
+    /** Takes over the ramps of `other`, so that this one carries on where it stands. */
+    void continueFrom (const Saturation& other) noexcept;
+
+    /** Sets this block's targets, then shapes every oversampled sample in place. While the
+        amount's ramp moves, the curve blend follows it across the block, taken every
+        `blendSegment` samples and moving linearly in between. */
     void process (juce::dsp::AudioBlock<float> oversampled, const Settings& settings) noexcept;
 
     LinearRamp driveAmountSmoother;
     LinearRamp driveGainSmoother;
 
+    static constexpr int blendSegment = 64;
+
 private:
+    /** Shapes samples [start, start + length) of every channel with the blend moving linearly
+        from `from` to `to`. */
+    void shapeRange (juce::dsp::AudioBlock<float> oversampled, int start, int length, const Weights& from,
+                     const Weights& to) const noexcept;
+
     std::vector<float> gains;
     float amount = 0.0f;
 };

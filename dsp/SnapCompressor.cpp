@@ -51,17 +51,36 @@ void SnapCompressor::reset() noexcept
 
 void SnapCompressor::configure (const Settings& settings) noexcept
 {
+    configure (settings, settings.brule);
+}
+
+void SnapCompressor::configure (const Settings& settings, float startBrule) noexcept
+{
     const float s = juce::jlimit (0.0f, 1.0f, settings.snap);
-    const float b = juce::jlimit (0.0f, 1.0f, settings.brule);
 
     attackCoef = onePoleCoefficient (0.002 - 0.0019 * s, sampleRate);
     releaseCoef = onePoleCoefficient (0.09 - 0.065 * s, sampleRate);
-    ratio = 2.0f + 8.0f * b;
-    thresholdDb = -28.0f * b;
-    makeUpDb = (1.0f - 1.0f / ratio) * thresholdDb * -0.92f;
+    startCurve = curveFor (startBrule);
+    endCurve = curveFor (settings.brule);
+}
+
+SnapCompressor::Curve SnapCompressor::curveFor (float brule) noexcept
+{
+    const float b = juce::jlimit (0.0f, 1.0f, brule);
+
+    Curve curve;
+    curve.ratio = 2.0f + 8.0f * b;
+    curve.thresholdDb = -28.0f * b;
+    curve.makeUpDb = (1.0f - 1.0f / curve.ratio) * curve.thresholdDb * -0.92f;
+    return curve;
 }
 
 float SnapCompressor::targetReductionDb (float levelDb) const noexcept
+{
+    return targetReductionDb (levelDb, endCurve.thresholdDb, endCurve.ratio);
+}
+
+float SnapCompressor::targetReductionDb (float levelDb, float thresholdDb, float ratio) noexcept
 {
     const float over = levelDb - thresholdDb;
     const float slope = 1.0f / ratio - 1.0f;
@@ -90,6 +109,13 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
     blockMinimum = 0.0f;
 
+    // Per sample, the curve moves from its start towards its end values; standing still, the
+    // steps are zero and the values exactly those of the end.
+    const float perSample = numSamples > 0 ? 1.0f / (float) numSamples : 0.0f;
+    const float ratioStep = (endCurve.ratio - startCurve.ratio) * perSample;
+    const float thresholdStep = (endCurve.thresholdDb - startCurve.thresholdDb) * perSample;
+    const float makeUpStep = (endCurve.makeUpDb - startCurve.makeUpDb) * perSample;
+
     // The detector filters run a chunk at a time into their own copies, then the gain follows
     // sample by sample.
     for (size_t start = 0; start < numSamples; start += detectorChunk)
@@ -115,11 +141,13 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
             const float level = juce::jmax (1.2f * std::sqrt (meanSquare), peak);
             const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
-            const float target = targetReductionDb (levelDb);
+            const float index = (float) (start + i);
+            const float target = targetReductionDb (levelDb, startCurve.thresholdDb + index * thresholdStep,
+                                                    startCurve.ratio + index * ratioStep);
             const float coef = reduction <= target ? releaseCoef : attackCoef;
             reduction = coef * reduction + (1.0f - coef) * target;
 
-            const float totalDb = reduction + makeUpDb;
+            const float totalDb = reduction + (startCurve.makeUpDb + index * makeUpStep);
             const float gain = totalDb > floorDb ? std::pow (10.0f, totalDb / 20.0f) : 0.0f;
 
             for (size_t ch = 0; ch < numChannels; ++ch)
@@ -128,6 +156,8 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
             blockMinimum = juce::jmin (blockMinimum, reduction);
         }
     }
+
+    startCurve = endCurve;
 }
 
 } // namespace brulator::dsp

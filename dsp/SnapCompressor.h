@@ -26,14 +26,20 @@ public:
     /** Clears the detector filters and the gain state. */
     void reset() noexcept;
 
-    /** Takes the settings: speed, ratio, threshold and make-up. */
+    /** Takes the settings at once: speed, ratio, threshold and make-up. */
     void configure (const Settings& settings) noexcept;
+
+    /** Takes the settings for the next block, across which the ratio, threshold and make-up
+        move from those of `startBrule` to those of `settings.brule`, so that a moving macro
+        does not step the gain at the block's start. */
+    void configure (const Settings& settings, float startBrule) noexcept;
 
     /** Takes the settings, then compresses the block in place. */
     void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     /** Compresses the block in place with the settings last taken, sample by sample, with one
-        gain for all channels. */
+        gain for all channels. Settings that move do so across this block; later blocks keep
+        the end values. */
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
     /** Static curve: target gain reduction in dB (<= 0) for a detector level in dB. */
@@ -42,18 +48,29 @@ public:
     /** Most negative reduction reached during the last processed block, in dB. */
     float getBlockMinimumDb() const noexcept { return blockMinimum; }
 
-    float getRatio() const noexcept { return ratio; }
-    float getThresholdDb() const noexcept { return thresholdDb; }
-    float getMakeUpDb() const noexcept { return makeUpDb; }
+    float getRatio() const noexcept { return endCurve.ratio; }
+    float getThresholdDb() const noexcept { return endCurve.thresholdDb; }
+    float getMakeUpDb() const noexcept { return endCurve.makeUpDb; }
 
 private:
+    /** What the brule amount sets. */
+    struct Curve
+    {
+        float ratio = 2.0f;
+        float thresholdDb = 0.0f;
+        float makeUpDb = 0.0f;
+    };
+
+    static Curve curveFor (float brule) noexcept;
+    static float targetReductionDb (float levelDb, float thresholdDb, float ratio) noexcept;
+
     static constexpr size_t detectorChunk = 64;
 
     std::vector<juce::dsp::IIR::Filter<float>> detectorFilters;
     std::vector<float> detectorSignal; // high-passed copy of one chunk, per channel
     double sampleRate = 44100.0;
     float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
-    float ratio = 2.0f, thresholdDb = 0.0f, makeUpDb = 0.0f;
+    Curve startCurve, endCurve; // at the next block's start and end
     float reduction = 0.0f, meanSquare = 0.0f, blockMinimum = 0.0f;
 };
 
