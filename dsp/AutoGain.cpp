@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brulator::dsp
 {
@@ -55,6 +56,7 @@ void AutoGain::WeightedDetector::prepare (const juce::dsp::ProcessSpec& spec)
     shelfFilters.resize (channels);
     highPassFilters.clear();
     highPassFilters.resize (channels);
+    stepSums.assign (channels, 0.0);
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
@@ -76,6 +78,8 @@ void AutoGain::WeightedDetector::reset() noexcept
         filter.reset();
 
     meanSquare = 0.0f;
+    std::fill (stepSums.begin(), stepSums.end(), 0.0);
+    stepFill = 0;
 }
 
 void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> block, float coef) noexcept
@@ -112,14 +116,75 @@ void AutoGain::WeightedDetector::accumulate (juce::dsp::AudioBlock<const float> 
     meanSquare = k * meanSquare + (1.0f - k) * (float) (sum / (double) (numChannels * numSamples));
 }
 
+int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const float> block, float stepCoef,
+                                                 float* folds, int maxFolds) noexcept
+{
+    const auto numChannels = juce::jmin (block.getNumChannels(), shelfFilters.size());
+    const auto numSamples = block.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return 0;
+
+    // Weighted in copies of at most one step, each ending where a step ends.
+    float weighted[(size_t) stepLength];
+    int numFolds = 0;
+
+    for (size_t start = 0; start < numSamples;)
+    {
+        const auto length = juce::jmin ((size_t) (stepLength - stepFill), numSamples - start);
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            const auto* data = block.getChannelPointer (ch) + start;
+            std::copy (data, data + length, weighted);
+            biquad::process (shelfFilters[ch], weighted, (int) length);
+            biquad::process (highPassFilters[ch], weighted, (int) length);
+
+            auto& sum = stepSums[ch];
+
+            for (size_t i = 0; i < length; ++i)
+                sum += (double) weighted[i] * weighted[i];
+        }
+
+        start += length;
+        stepFill += (int) length;
+
+        if (stepFill == stepLength)
+        {
+            double sum = 0.0;
+
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                sum += std::exchange (stepSums[ch], 0.0);
+
+            meanSquare = stepCoef * meanSquare
+                       + (1.0f - stepCoef) * (float) (sum / (double) (numChannels * (size_t) stepLength));
+            stepFill = 0;
+
+            if (numFolds < maxFolds)
+                folds[numFolds] = meanSquare;
+
+            ++numFolds;
+        }
+    }
+
+    return numFolds;
+}
+
 void AutoGain::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     inputDetector.prepare (spec);
     outputDetector.prepare (spec);
     coefficient = (float) std::exp (-1.0 / (juce::jmax (sampleRate, 1.0) * 0.4));
+    stepCoefficient = std::pow (coefficient, (float) stepLength);
     gain.reset (sampleRate, 0.2);
     gain.setCurrentAndTargetValue (1.0f);
+
+    // A block of n samples ends at most n / stepLength + 1 steps.
+    const auto maxFolds = (size_t) juce::jmax (1, (int) spec.maximumBlockSize) / (size_t) stepLength + 2;
+    inputFolds.assign (maxFolds, 0.0f);
+    outputFolds.assign (maxFolds, 0.0f);
+    numInputFolds = 0;
 }
 
 void AutoGain::reset() noexcept
@@ -127,18 +192,21 @@ void AutoGain::reset() noexcept
     inputDetector.reset();
     outputDetector.reset();
     gain.setCurrentAndTargetValue (1.0f);
+    numInputFolds = 0;
 }
 
 void AutoGain::measureInput (juce::dsp::AudioBlock<const float> block) noexcept
 {
-    inputDetector.accumulate (block, coefficient);
+    numInputFolds = juce::jmin ((int) inputFolds.size(),
+                                inputDetector.accumulateSteps (block, stepCoefficient, inputFolds.data(), (int) inputFolds.size()));
 }
 
 void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
-    outputDetector.accumulate (block, coefficient);
-
     const auto numSamples = block.getNumSamples();
+    const auto firstStepEnd = (size_t) (stepLength - outputDetector.getStepFill());
+    const auto numFolds = outputDetector.accumulateSteps (block, stepCoefficient, outputFolds.data(), (int) outputFolds.size());
+    const auto numInput = std::exchange (numInputFolds, 0);
 
     if (! settings.enabled)
     {
@@ -147,18 +215,38 @@ void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& sett
         return;
     }
 
-    const float in = inputDetector.getMeanSquare();
-    const float out = outputDetector.getMeanSquare();
+    // Samples up to the end of a step take the ramp toward the target set at the step before;
+    // the target then follows the two measurements at that step's end.
+    size_t start = 0;
 
+    for (int k = 0; k < numFolds; ++k)
+    {
+        const auto end = juce::jmin (numSamples, firstStepEnd + (size_t) k * (size_t) stepLength);
+        applyRamp (block, start, end);
+        start = end;
+
+        followDifference (k < numInput ? inputFolds[(size_t) k] : inputDetector.getMeanSquare(),
+                          k < (int) outputFolds.size() ? outputFolds[(size_t) k] : outputDetector.getMeanSquare());
+    }
+
+    applyRamp (block, start, numSamples);
+}
+
+void AutoGain::followDifference (float in, float out) noexcept
+{
+    // Near-silence on either side never moves the target.
     if (in > silentMeanSquare && out > silentMeanSquare)
     {
         const float differenceDb = juce::jlimit (-maxCorrectionDb, maxCorrectionDb, loudness (in) - loudness (out));
         gain.setTargetValue (std::pow (10.0f, differenceDb / 20.0f));
     }
+}
 
+void AutoGain::applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size_t end) noexcept
+{
     const auto numChannels = block.getNumChannels();
 
-    for (size_t i = 0; i < numSamples; ++i)
+    for (size_t i = start; i < end; ++i)
     {
         const float g = gain.getNextValue();
 

@@ -11,7 +11,11 @@ namespace brulator::dsp
 
 /** Keeps the processed wet signal about as loud as the input: both are measured through a
     loudness pre-filter, and the difference (limited to +-18 dB) is ramped onto the wet signal
-    over 200 ms while the correction is on. */
+    over 200 ms while the correction is on.
+
+    The measurements fold and the correction's target moves on a fixed step of `stepLength`
+    samples counted from the last reset, not once per host block, so the correction is the same
+    whatever block sizes the host uses. */
 class AutoGain
 {
 public:
@@ -29,12 +33,31 @@ public:
             the per-sample one-pole coefficient. */
         void accumulate (juce::dsp::AudioBlock<const float> block, float coefficient) noexcept;
 
+        /** Weights the block and folds the mean square of every `stepLength` samples into the
+            running one with `stepCoefficient` (the per-sample coefficient to the power of
+            stepLength), counting samples across calls. A step that the block leaves unfinished
+            carries on in the next call. The mean square after each fold is written to `folds`
+            (at most `maxFolds` of them); returns the number of folds. */
+        int accumulateSteps (juce::dsp::AudioBlock<const float> block, float stepCoefficient,
+                             float* folds, int maxFolds) noexcept;
+
+        /** Samples already in the step that the next call continues. */
+        int getStepFill() const noexcept { return stepFill; }
+
         float getMeanSquare() const noexcept { return meanSquare; }
 
     private:
         std::vector<juce::dsp::IIR::Filter<float>> shelfFilters, highPassFilters;
         float meanSquare = 0.0f;
+
+        // Each channel's sum over the unfinished step, so that the sum is the same however the
+        // blocks cut the step.
+        std::vector<double> stepSums;
+        int stepFill = 0;
     };
+
+    /** Samples per measurement step. */
+    static constexpr int stepLength = 64;
 
     /** The parameter of one block. */
     struct Settings
@@ -42,7 +65,8 @@ public:
         bool enabled = true;
     };
 
-    /** Prepares both detectors for the rate and channel count; allocates. */
+    /** Prepares both detectors for the rate and channel count, and room for the steps of the
+        longest block; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears both detectors and returns the gain to unity at once. */
@@ -51,7 +75,9 @@ public:
     /** Measures the block as it arrives, before any processing. */
     void measureInput (juce::dsp::AudioBlock<const float> block) noexcept;
 
-    /** Measures the processed block and, when enabled, applies the ramped correction to it. */
+    /** Measures the processed block and, when enabled, applies the ramped correction to it. The
+        block has as many samples as the last measureInput; at the end of each step the target
+        follows the difference of the two measurements at that point. */
     void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     /** Current correction in dB (-100 when the gain is 0). */
@@ -61,10 +87,19 @@ public:
     const WeightedDetector& getOutputDetector() const noexcept { return outputDetector; }
 
 private:
+    void followDifference (float inputMeanSquare, float outputMeanSquare) noexcept;
+    void applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size_t end) noexcept;
+
     WeightedDetector inputDetector, outputDetector;
     double sampleRate = 44100.0;
     float coefficient = 0.0f;
+    float stepCoefficient = 0.0f;
     LinearRamp gain { 1.0f };
+
+    // The input's mean square at each step that ended in the block measureInput last took, and
+    // the output's for the block being processed.
+    std::vector<float> inputFolds, outputFolds;
+    int numInputFolds = 0;
 };
 
 } // namespace brulator::dsp

@@ -251,3 +251,51 @@ TEST (AutoGain, DetectorUsesOnlyTheChannelsItWasPreparedFor)
     mono.accumulate (juce::dsp::AudioBlock<const float> (empty), coefficient);
     EXPECT_EQ (mono.getMeanSquare(), before);
 }
+
+TEST (AutoGain, CorrectionDoesNotDependOnHowTheBlocksAreCut)
+{
+    // The same input, the wet path 9 dB up, cut into blocks of different sizes (uneven ones
+    // among them); every output sample and the correction agree with one-step blocks to float
+    // noise (single samples differ only where the framework's filters snap a tiny state to 0
+    // at the end of a call).
+    const int total = (int) (1.5 * sampleRate);
+    Noise noise (0.05f);
+    juce::AudioBuffer<float> input (2, total);
+    noise.fill (input);
+
+    const auto run = [&] (std::vector<int> sizes)
+    {
+        AutoGain autoGain;
+        autoGain.prepare ({ sampleRate, 4096, 2 });
+        juce::AudioBuffer<float> wet (2, total);
+        wet.makeCopyOf (input, true);
+        wet.applyGain (juce::Decibels::decibelsToGain (9.0f));
+
+        for (int start = 0, n = 0; start < total; ++n)
+        {
+            const auto length = juce::jmin (sizes[(size_t) n % sizes.size()], total - start);
+            const juce::dsp::AudioBlock<const float> in (juce::dsp::AudioBlock<const float> (input).getSubBlock ((size_t) start, (size_t) length));
+            autoGain.measureInput (in);
+            autoGain.process (juce::dsp::AudioBlock<float> (wet).getSubBlock ((size_t) start, (size_t) length), { true });
+            start += length;
+        }
+
+        return std::make_pair (wet, autoGain.getCorrectionDb());
+    };
+
+    const auto [reference, correction] = run ({ AutoGain::stepLength });
+    ASSERT_NEAR (correction, -9.0f, 0.3f);
+
+    for (const auto& sizes : std::vector<std::vector<int>> { { 1 }, { 100 }, { 512 }, { 4096 }, { 63, 1, 700, 65, 3 } })
+    {
+        const auto [wet, db] = run (sizes);
+        float worst = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < total; ++i)
+                worst = std::max (worst, std::abs (wet.getSample (ch, i) - reference.getSample (ch, i)));
+
+        EXPECT_LT (worst, 1.0e-5f) << sizes[0];
+        EXPECT_NEAR (db, correction, 1.0e-4f) << sizes[0];
+    }
+}

@@ -113,3 +113,50 @@ TEST (DynamicsChain, AutoGainCorrectionIsHeldWithinEighteenDecibels)
     ASSERT_GT (loudnessOf (loud, 48000, 96000) - loudnessOf (input, 48000, 96000), 20.0);
     EXPECT_NEAR (on.getVisualState().autoGainDb.load(), -18.0f, 1.0e-3f);
 }
+
+TEST (DynamicsChain, AutoGainCorrectsAlikeWhateverTheHostsBlockSize)
+{
+    // Programs without LFO motion (the LFO is evaluated per block by design), the default patch
+    // among them, each with auto gain on. An odd block size and blocks longer than a measuring
+    // step; 512 is the reference.
+    const auto input = [&]
+    {
+        auto signal = makeNoise (2, 2 * 48000, 0.2f, 7);
+        const auto tone = makeSine (2, signal.getNumSamples(), 0.3f, 220.0, sampleRate);
+
+        for (int ch = 0; ch < 2; ++ch)
+            signal.addFrom (ch, 0, tone, ch, 0, signal.getNumSamples());
+
+        return signal;
+    }();
+
+    const auto renderAt = [&input] (int program, int hostBlock)
+    {
+        BrulatorProcessor processor;
+
+        if (program >= 0)
+            processor.setCurrentProgram (program);
+
+        EXPECT_GE (processor.getParameterManager().raw[(size_t) params::rowAutoGain]->load(), 0.5f);
+        auto output = render::renderBuffer (processor, input, sampleRate, hostBlock);
+        EXPECT_GT (std::abs (processor.getVisualState().autoGainDb.load()), 0.25f) << "no correction to compare";
+        return output;
+    };
+
+    for (const int program : { -1, 0, 1, 4, 10, 13, 22 })
+    {
+        const auto reference = renderAt (program, 512);
+
+        for (const int hostBlock : { 64, 100, 4096 })
+        {
+            const auto other = renderAt (program, hostBlock);
+            float worst = 0.0f;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    worst = std::max (worst, std::abs (other.getSample (ch, i) - reference.getSample (ch, i)));
+
+            EXPECT_LT (worst, 1.0e-5f) << "program " << program << " in blocks of " << hostBlock;
+        }
+    }
+}
