@@ -1,5 +1,6 @@
 // The LFO's four destinations and its host transport, measured through the real processor.
 
+#include "HostPlayHead.h"
 #include "SignalTools.h"
 #include "core/Engine.h"
 
@@ -18,22 +19,6 @@ namespace
     constexpr int blockSize = 512;
     constexpr int window = 64;
     constexpr int oneSecond = 94 * blockSize; // whole blocks, so that every block is full length
-
-    struct FakePlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (playing);
-            return info;
-        }
-
-        double bpm = 120.0;
-        double ppq = 0.0;
-        bool playing = true;
-    };
 
     /** Renders in blocks and calls `afterBlock` with each block's index. */
     juce::AudioBuffer<float> renderBlocks (BrulatorProcessor& processor, const juce::AudioBuffer<float>& input,
@@ -212,7 +197,7 @@ TEST (LfoChain, FollowsTheHostTempoAndRetriggersAtTransportStart)
     {
         BrulatorProcessor processor;
         setParameters (processor, { { "lfoRate", 5.0f }, { "lfoRetrig", 1.0f } });
-        FakePlayHead playHead;
+        HostPlayHead playHead;
         playHead.bpm = bpm;
         playHead.ppq = 17.3;
         processor.setPlayHead (&playHead);
@@ -242,7 +227,7 @@ TEST (LfoChain, BlockLongerThanPreparedContinuesTheHostPositionAcrossItsPieces)
     BrulatorProcessor whole, pieces;
     setParameters (whole, patch);
     setParameters (pieces, patch);
-    FakePlayHead wholeHead, piecesHead;
+    HostPlayHead wholeHead, piecesHead;
     wholeHead.bpm = piecesHead.bpm = bpm;
     wholeHead.ppq = startPpq;
     whole.setPlayHead (&wholeHead);
@@ -282,7 +267,7 @@ TEST (LfoChain, UnusableHostTempoRunsAt120AndBadPositionsKeepTheJumpTracker)
     Engine engine (processor.getParameterManager(), visuals);
     engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
 
-    FakePlayHead playHead;
+    HostPlayHead playHead;
     playHead.bpm = nan;
     playHead.ppq = 5.0;
 

@@ -16,6 +16,7 @@
 //
 // then rebuild, and say in the commit which renders changed and why.
 
+#include "HostPlayHead.h"
 #include "SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -56,23 +57,6 @@ namespace
 
     const std::vector<RecordedRender> recordings {
        #include "fixtures/RecordedRenders.inc"
-    };
-
-    /** A transport that moves on with every block; it can stand still first and jump back. */
-    struct MovingPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (playing);
-            return info;
-        }
-
-        double bpm = 128.0;
-        double ppq = 3.25;
-        bool playing = false;
     };
 
     struct Case
@@ -248,7 +232,11 @@ namespace
     Render renderCase (const Case& c)
     {
         BrulatorProcessor processor;
-        MovingPlayHead playHead;
+        // A transport that stands still first, then moves on with every block and jumps back once.
+        HostPlayHead playHead;
+        playHead.bpm = 128.0;
+        playHead.ppq = 3.25;
+        playHead.playing = false;
 
         if (c.channels == 1)
             render::setChannelCount (processor, 1);
