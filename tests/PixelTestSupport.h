@@ -52,6 +52,25 @@ inline int countBrightPixels (const juce::Image& image, juce::Rectangle<int> are
     });
 }
 
+/** The largest perceived brightness of the pixels of an area (0 for an area off the image). */
+inline float brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    float most = 0.0f;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            most = std::max (most, image.getPixelAt (x, y).getPerceivedBrightness());
+
+    return most;
+}
+
+/** Whether nothing at all was drawn into the image. */
+inline bool isBlank (const juce::Image& image)
+{
+    return countPixels (image, image.getBounds(), [] (juce::Colour p) { return p.getAlpha() != 0; }) == 0;
+}
+
 /** Pixels of an area in the ember hue: strong red, less green, little blue. */
 inline int countEmberPixels (const juce::Image& image, juce::Rectangle<int> area)
 {

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "ui/BrulatorKnob.h"
 #include "ui/ThemeManager.h"
 
@@ -492,14 +493,7 @@ TEST_F (KnobTest, HoverLiftsAndPressSinksTheCap)
     auto knob = makeKnob (params::rowMix, 192, 226);
     const auto colourAt = [&] (int x, int y) { return paintedImage (*knob).getPixelAt (x, y); };
     const juce::Rectangle<int> labelArea (0, 210, 192, 16);
-    const auto labelBrightness = [&] {
-        const auto image = paintedImage (*knob);
-        float most = 0.0f;
-        for (int y = labelArea.getY(); y < labelArea.getBottom(); ++y)
-            for (int x = 0; x < labelArea.getRight(); ++x)
-                most = juce::jmax (most, brightness (image.getPixelAt (x, y)));
-        return most;
-    };
+    const auto labelBrightness = [&] { return brightestIn (paintedImage (*knob), labelArea); };
 
     // The pointer points up; its tip is 46 px above the cap's centre.
     EXPECT_FALSE (isEmber (colourAt (96, 44)));

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "TestEnvironment.h"
 #include "ui/ChoiceStrip.h"
 #include "ui/TrackedText.h"
@@ -49,17 +50,6 @@ namespace
                 }
 
         return { first, last + 1 };
-    }
-
-    float brightest (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        float most = 0.0f;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                most = juce::jmax (most, brightness (image.getPixelAt (x, y)));
-
-        return most;
     }
 
     // The largest red-over-blue excess in the area: the ember colours have plenty, greys none.
@@ -331,11 +321,11 @@ TEST_F (StripTest, HoverBrightensTheSegmentTextAndLightsTheMenuChevron)
 {
     auto segmented = makeStrip (params::rowLfoDiv, Style::Segmented);
     const juce::Rectangle<int> triplet (50, 0, 50, 36);
-    const auto idle = brightest (paintedImage (*segmented), triplet);
+    const auto idle = brightestIn (paintedImage (*segmented), triplet);
     segmented->mouseMove (mouseAt (*segmented, { 75, 18 }, {}));
-    EXPECT_GT (brightest (paintedImage (*segmented), triplet), idle + 0.03f);
+    EXPECT_GT (brightestIn (paintedImage (*segmented), triplet), idle + 0.03f);
     segmented->mouseExit (mouseAt (*segmented, { 300, 18 }, {}));
-    EXPECT_NEAR (brightest (paintedImage (*segmented), triplet), idle, 0.001f);
+    EXPECT_NEAR (brightestIn (paintedImage (*segmented), triplet), idle, 0.001f);
 
     // "STRAIGHT" leaves room for the chevron at the right of a 160 px menu strip.
     auto dropdown = makeStrip (params::rowLfoDiv, Style::Dropdown, 160);

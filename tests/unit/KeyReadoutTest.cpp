@@ -1,5 +1,6 @@
 #include "AnimationTestSupport.h"
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "panels/KeyReadout.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,6 @@ namespace
 
         KeyReadout readout { context };
     };
-
-    float brightestIn (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        float most = 0.0f;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                most = juce::jmax (most, image.getPixelAt (x, y).getPerceivedBrightness());
-
-        return most;
-    }
 } // namespace
 
 TEST_F (ReadoutTest, NothingDetectedShowsDashesAndIgnoresClicksAndReturn)

@@ -6,6 +6,7 @@
 
 using brulator::ui::AssetCache;
 using brulator::ui::SpriteSheet;
+using brulator::test::isBlank;
 using brulator::test::largestDifference;
 
 namespace
@@ -20,16 +21,6 @@ namespace
         g.setColour (brush);
         sheet.drawFrameInternal (g, frame, area, opacity, fillAlpha);
         return image;
-    }
-
-    bool isBlank (const juce::Image& image)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() != 0)
-                    return false;
-
-        return true;
     }
 } // namespace
 
