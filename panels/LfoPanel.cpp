@@ -4,6 +4,7 @@
 #include "dsp/LfoShapes.h"
 #include "panels/PanelDrawing.h"
 #include "ui/Layout.h"
+#include "ui/ParameterBinding.h"
 #include "ui/TrackedText.h"
 #include "ui/ValueReadout.h"
 
@@ -181,21 +182,9 @@ void LfoPanel::divisionChanged (float division)
 void LfoPanel::depthEdited (Destination& d)
 {
     auto& state = context->state;
-    auto* depth = state.getParameter (idOf (d.depthRow));
-    auto* on = state.getParameter (idOf (d.onRow));
 
-    if (depth == nullptr || on == nullptr)
-        return;
-
-    const auto wantOn = depth->getValue() > 0.0f;
-
-    if (wantOn == (on->getValue() >= 0.5f))
-        return;
-
-    on->beginChangeGesture();
-    on->setValueNotifyingHost (wantOn ? 1.0f : 0.0f);
-    on->endChangeGesture();
-    repaint();
+    if (ParameterBinding::followAmount (state.getParameter (idOf (d.depthRow)), state.getParameter (idOf (d.onRow))))
+        repaint();
 }
 
 bool LfoPanel::anyDestinationOn() const
