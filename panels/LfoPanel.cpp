@@ -286,11 +286,10 @@ void LfoPanel::paintCaptions (juce::Graphics& g) const
     g.setColour (colours.ember500);
     drawTrackedText (g, "LFO", local (layout::lfo::badge).withHeight (18).toFloat(), TypeRole::module, left);
 
-    g.setColour (colours.textTertiary);
-    drawTrackedText (g, "RATE", local (layout::lfo::rateLabel).toFloat(), TypeRole::micro, left);
-    drawTrackedText (g, "DIVISION", local (layout::lfo::divisionLabel).toFloat(), TypeRole::micro, left);
-    drawTrackedText (g, "SHAPE", local (layout::lfo::shapeLabel).toFloat(), TypeRole::micro, left);
-    drawTrackedText (g, "DESTINATIONS", local (layout::lfo::destinationsLabel).toFloat(), TypeRole::micro, left);
+    drawCaptions (g, { { "RATE", local (layout::lfo::rateLabel) },
+                       { "DIVISION", local (layout::lfo::divisionLabel) },
+                       { "SHAPE", local (layout::lfo::shapeLabel) },
+                       { "DESTINATIONS", local (layout::lfo::destinationsLabel) } });
 
     g.setColour (retriggerButton.isActive() ? colours.ember400 : colours.textTertiary);
     drawTrackedText (g, "RETRIGGER", local (layout::lfo::retrigLabel).toFloat(), TypeRole::micro, juce::Justification::centred);
