@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -106,11 +105,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RepaintWatch)
 };
 
-} // namespace brulator::test
-
-namespace brulator::test
-{
-
 /** Whether a knob's value arc passes through normalised value t: the arc's pixel there is in the
     ember hue. The knob's square is its smaller side, shrunk by the face inset. */
 inline bool valueArcAt (juce::Component& knob, float t, float faceInset = 0.0f)
@@ -123,11 +117,6 @@ inline bool valueArcAt (juce::Component& knob, float t, float faceInset = 0.0f)
     const auto c = image.getPixelAt (juce::roundToInt (p.x * scale), juce::roundToInt (p.y * scale));
     return c.getRed() > 150 && c.getRed() > c.getBlue() + 80;
 }
-
-} // namespace brulator::test
-
-namespace brulator::test
-{
 
 /** Whether a component takes mouse clicks on itself. */
 inline bool takesClicks (const juce::Component& c)
