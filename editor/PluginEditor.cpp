@@ -4,6 +4,7 @@
 #include "core/UpdateCheck.h"
 #include "editor/InterfaceSettings.h"
 #include "ui/Layout.h"
+#include "ui/ParameterBinding.h"
 #include "ui/ValueReadout.h"
 
 #include <cmath>
@@ -245,21 +246,9 @@ void BrulatorEditor::addRepaintAttachments()
 void BrulatorEditor::coupleScatterSwitch()
 {
     auto& state = processor.getParameterState();
-    auto* on = state.getParameter ("scatterOn");
-    auto* amount = state.getParameter ("scatterAmt");
 
-    if (on == nullptr || amount == nullptr)
-        return;
-
-    const auto wantOn = amount->getValue() > 0.0f;
-
-    if (wantOn == (on->getValue() >= 0.5f))
-        return;
-
-    on->beginChangeGesture();
-    on->setValueNotifyingHost (wantOn ? 1.0f : 0.0f);
-    on->endChangeGesture();
-    repaint();
+    if (ui::ParameterBinding::followAmount (state.getParameter ("scatterAmt"), state.getParameter ("scatterOn")))
+        repaint();
 }
 
 void BrulatorEditor::rollScatterSeed()

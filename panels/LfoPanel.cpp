@@ -4,6 +4,7 @@
 #include "dsp/LfoShapes.h"
 #include "panels/PanelDrawing.h"
 #include "ui/Layout.h"
+#include "ui/ParameterBinding.h"
 #include "ui/TrackedText.h"
 #include "ui/ValueReadout.h"
 
@@ -181,21 +182,9 @@ void LfoPanel::divisionChanged (float division)
 void LfoPanel::depthEdited (Destination& d)
 {
     auto& state = context->state;
-    auto* depth = state.getParameter (idOf (d.depthRow));
-    auto* on = state.getParameter (idOf (d.onRow));
 
-    if (depth == nullptr || on == nullptr)
-        return;
-
-    const auto wantOn = depth->getValue() > 0.0f;
-
-    if (wantOn == (on->getValue() >= 0.5f))
-        return;
-
-    on->beginChangeGesture();
-    on->setValueNotifyingHost (wantOn ? 1.0f : 0.0f);
-    on->endChangeGesture();
-    repaint();
+    if (ParameterBinding::followAmount (state.getParameter (idOf (d.depthRow)), state.getParameter (idOf (d.onRow))))
+        repaint();
 }
 
 bool LfoPanel::anyDestinationOn() const
@@ -297,11 +286,10 @@ void LfoPanel::paintCaptions (juce::Graphics& g) const
     g.setColour (colours.ember500);
     drawTrackedText (g, "LFO", local (layout::lfo::badge).withHeight (18).toFloat(), TypeRole::module, left);
 
-    g.setColour (colours.textTertiary);
-    drawTrackedText (g, "RATE", local (layout::lfo::rateLabel).toFloat(), TypeRole::micro, left);
-    drawTrackedText (g, "DIVISION", local (layout::lfo::divisionLabel).toFloat(), TypeRole::micro, left);
-    drawTrackedText (g, "SHAPE", local (layout::lfo::shapeLabel).toFloat(), TypeRole::micro, left);
-    drawTrackedText (g, "DESTINATIONS", local (layout::lfo::destinationsLabel).toFloat(), TypeRole::micro, left);
+    drawCaptions (g, { { "RATE", local (layout::lfo::rateLabel) },
+                       { "DIVISION", local (layout::lfo::divisionLabel) },
+                       { "SHAPE", local (layout::lfo::shapeLabel) },
+                       { "DESTINATIONS", local (layout::lfo::destinationsLabel) } });
 
     g.setColour (retriggerButton.isActive() ? colours.ember400 : colours.textTertiary);
     drawTrackedText (g, "RETRIGGER", local (layout::lfo::retrigLabel).toFloat(), TypeRole::micro, juce::Justification::centred);

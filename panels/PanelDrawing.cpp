@@ -25,6 +25,14 @@ juce::Colour darkenedBy (juce::Colour colour, float k)
     return juce::Colour (down (colour.getRed()), down (colour.getGreen()), down (colour.getBlue()), colour.getAlpha());
 }
 
+void drawCaptions (juce::Graphics& g, std::initializer_list<std::pair<const char*, juce::Rectangle<int>>> captions)
+{
+    g.setColour (ThemeManager::getInstance().color.textTertiary);
+
+    for (const auto& [caption, area] : captions)
+        drawTrackedText (g, caption, area.toFloat(), TypeRole::micro, juce::Justification::centredLeft);
+}
+
 void drawUnderlinedReadout (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, bool active)
 {
     const auto& colours = ThemeManager::getInstance().color;

@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace brulator::ui
 {
@@ -27,6 +29,10 @@ juce::Colour lightenedBy (juce::Colour colour, float k);
 
 /** Each RGB channel v divided by k (k above 1 darkens); alpha kept. */
 juce::Colour darkenedBy (juce::Colour colour, float k);
+
+/** A panel's captions over its controls: each text in the tertiary colour and the micro role,
+    left-aligned in its area (panel coordinates). */
+void drawCaptions (juce::Graphics& g, std::initializer_list<std::pair<const char*, juce::Rectangle<int>>> captions);
 
 /** A readout of the stereo and pitch panels: the text over a dark hairline with a faint light
     below it, in the ember colour while the value is active. */

@@ -114,12 +114,9 @@ void ShapeStrip::paint (juce::Graphics& g)
 
 void ShapeStrip::paintCaptions (juce::Graphics& g) const
 {
-    g.setColour (ThemeManager::getInstance().color.textTertiary);
-
-    for (const auto& [caption, area] : { std::pair { "PITCH", layout::shape::pitchLabel },
-                                         std::pair { "STRETCH", layout::shape::modeLabel },
-                                         std::pair { "BLEND", layout::shape::blendLabel } })
-        drawTrackedText (g, caption, local (area).toFloat(), TypeRole::micro, juce::Justification::centredLeft);
+    drawCaptions (g, { { "PITCH", local (layout::shape::pitchLabel) },
+                       { "STRETCH", local (layout::shape::modeLabel) },
+                       { "BLEND", local (layout::shape::blendLabel) } });
 }
 
 void ShapeStrip::paintReadouts (juce::Graphics& g) const

@@ -202,6 +202,22 @@ juce::RangedAudioParameter* SpectrumPanel::parameterOf (int row) const
     return context->state.getParameter (params::paramTable[(size_t) row].id);
 }
 
+// A pointer edit of the row's parameter: a new undo step named after it and an open host
+// gesture. Null, with nothing begun, when the state has no such parameter.
+juce::RangedAudioParameter* SpectrumPanel::beginEdit (int row)
+{
+    auto* parameter = parameterOf (row);
+
+    if (parameter == nullptr)
+        return nullptr;
+
+    if (auto* undo = context->state.undoManager)
+        undo->beginNewTransaction (ParameterBinding::displayNameOf (row));
+
+    parameter->beginChangeGesture();
+    return parameter;
+}
+
 float SpectrumPanel::rawValue (int row) const noexcept
 {
     return finiteOr (context->parameterManager.get (row), params::paramTable[(size_t) row].defaultValue);
@@ -285,16 +301,11 @@ void SpectrumPanel::mouseDown (const juce::MouseEvent& e)
     endDrag();
 
     const auto edge = bandEdgeAt (e.getPosition());
-    const auto row = rowOf (edge);
-    auto* parameter = parameterOf (row);
+    auto* parameter = beginEdit (rowOf (edge));
 
     if (parameter == nullptr)
         return;
 
-    if (auto* undo = context->state.undoManager)
-        undo->beginNewTransaction (ParameterBinding::displayNameOf (row));
-
-    parameter->beginChangeGesture();
     dragTarget = edge != DragTarget::none ? edge : DragTarget::frequency;
     hoverEdge = edge;
     hoverMarker = edge == DragTarget::none;
@@ -374,18 +385,11 @@ void SpectrumPanel::mouseDoubleClick (const juce::MouseEvent& e)
 {
     endDrag();
 
-    const auto row = rowOf (bandEdgeAt (e.getPosition()));
-    auto* parameter = parameterOf (row);
-
-    if (parameter == nullptr)
-        return;
-
-    if (auto* undo = context->state.undoManager)
-        undo->beginNewTransaction (ParameterBinding::displayNameOf (row));
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->getDefaultValue());
-    parameter->endChangeGesture();
+    if (auto* parameter = beginEdit (rowOf (bandEdgeAt (e.getPosition()))))
+    {
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        parameter->endChangeGesture();
+    }
 }
 
 void SpectrumPanel::resized() {}

@@ -98,6 +98,7 @@ private:
     // Pointer
     static int rowOf (DragTarget target) noexcept;
     juce::RangedAudioParameter* parameterOf (int row) const;
+    juce::RangedAudioParameter* beginEdit (int row);
     float rawValue (int row) const noexcept;
     float markerX (const SpectrumGeometry&) const noexcept;
     bool nearMarker (float x) const noexcept;

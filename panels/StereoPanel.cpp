@@ -105,12 +105,9 @@ StereoPanel::MeterFrame StereoPanel::meterFrame() const
 
 void StereoPanel::paintCaptions (juce::Graphics& g) const
 {
-    g.setColour (ThemeManager::getInstance().color.textTertiary);
-
-    for (const auto& [caption, area] : { std::pair { "WIDTH", layout::shape::widthLabel },
-                                         std::pair { "BASS MONO", layout::shape::bassLabel },
-                                         std::pair { "CORRELATION", layout::shape::correlationLabel } })
-        drawTrackedText (g, caption, local (area).toFloat(), TypeRole::micro, juce::Justification::centredLeft);
+    drawCaptions (g, { { "WIDTH", local (layout::shape::widthLabel) },
+                       { "BASS MONO", local (layout::shape::bassLabel) },
+                       { "CORRELATION", local (layout::shape::correlationLabel) } });
 }
 
 void StereoPanel::paintReadouts (juce::Graphics& g) const

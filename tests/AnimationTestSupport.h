@@ -2,6 +2,7 @@
 
 // What the tests of animated components share: a clock moved by hand and a recorder of repaints.
 
+#include "tools/snapshot/ManualClock.h"
 #include "ui/AnimationManager.h"
 
 #include <optional>
@@ -11,20 +12,7 @@ namespace brulator::test
 {
 
 /** A tick counter the test moves by hand, in the clock's own ticks. */
-struct HandClock
-{
-    juce::int64 now = 1000;
-
-    ui::AnimationManager::TickSource source()
-    {
-        return [this] { return now; };
-    }
-
-    void advanceSeconds (double seconds)
-    {
-        now += (juce::int64) (seconds * (double) juce::Time::getHighResolutionTicksPerSecond());
-    }
-};
+using HandClock = snapshot::ManualClock;
 
 /** Sees every repaint of the component it is attached to, without a window. */
 struct RepaintRecorder : juce::CachedComponentImage

@@ -8,7 +8,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace brulator::test
@@ -38,10 +41,12 @@ struct HostRecorder : juce::AudioProcessorListener
     std::vector<int> changes, begins, ends;
 };
 
-/** A processor with an empty undo history, its UI context and a host recorder. */
+/** A processor with an empty undo history, its UI context and a host recorder. The animation
+    clock reads the system's ticks unless given a tick source of the test's own. */
 struct ControlFixture
 {
-    ControlFixture()
+    explicit ControlFixture (ui::AnimationManager::TickSource ticks = &juce::Time::getHighResolutionTicks)
+        : clock (std::move (ticks))
     {
         processor.addListener (&host);
         forgetHistory();
@@ -129,6 +134,60 @@ struct ScopedPointerLock
     juce::InterProcessLock lock { "brulator-test-pointer" };
 };
 
+/** A window on the desktop (a display is needed) holding one component, to which pointer events
+    are sent through its peer, as the system sends them: the mouse source follows them, so
+    hiding the pointer and putting it back can be watched. Removed from the desktop at the end. */
+struct DesktopWindow
+{
+    explicit DesktopWindow (juce::Rectangle<int> screenBounds) { window.setBounds (screenBounds); }
+    ~DesktopWindow() { window.removeFromDesktop(); }
+
+    /** Puts the component at `position` in the window and the window on the desktop; the
+        window's peer, or null when it has none. */
+    juce::ComponentPeer* show (juce::Component& content, juce::Point<int> position)
+    {
+        window.addAndMakeVisible (content);
+        content.setTopLeftPosition (position);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        return window.getPeer();
+    }
+
+    /** A pointer event at a point of the window: with no button held it is a move. Call only
+        after show() gave a peer. */
+    void send (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, ++time);
+    }
+
+    /** A point of the window on the screen, in whole pixels. */
+    juce::Point<int> onScreen (juce::Point<float> position) const
+    {
+        return window.localPointToGlobal (position).roundToInt();
+    }
+
+    juce::Component window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** The items of every open popup menu, as accessibility clients see them. */
+inline std::vector<juce::AccessibilityHandler*> openMenuItems()
+{
+    std::vector<juce::AccessibilityHandler*> items;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window->isVisible())
+            for (auto* child : window->getChildren())
+                if (auto* handler = child->getAccessibilityHandler();
+                    handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                    items.push_back (handler);
+
+    return items;
+}
+
 /** The smallest plug-in editor a control can live in. */
 struct TestEditor : juce::AudioProcessorEditor
 {
@@ -193,12 +252,25 @@ inline juce::MouseWheelDetails wheel (float deltaY, bool reversed = false)
 }
 
 /** The component and its visible children painted into an image of its own size. */
-inline juce::Image snapshot (juce::Component& component)
+inline juce::Image paintedImage (juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (component.getWidth(), 1), juce::jmax (component.getHeight(), 1), true);
     juce::Graphics g (image);
     component.paintEntireComponent (g, true);
     return image;
+}
+
+/** Press at a point, move the pointer by each vertical offset in turn, release where the last
+    move ended: a control's drag without a window. */
+inline void dragVertically (juce::Component& component, juce::Point<float> press, std::initializer_list<float> offsets,
+                            juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    component.mouseDown (mouseAt (component, press, mods));
+
+    for (auto dy : offsets)
+        component.mouseDrag (dragAt (component, press.translated (0.0f, dy), press, mods));
+
+    component.mouseUp (dragAt (component, press.translated (0.0f, *std::prev (offsets.end())), press, mods));
 }
 
 /** Press and release at one point, the way a click reaches the component. */

@@ -7,56 +7,32 @@
 #include "AnimationTestSupport.h"
 #include "ProcessorAccess.h"
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "ui/ThemeManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
 namespace brulator::test
 {
 
-struct PanelFixture
+namespace detail
 {
-    PanelFixture()
+    /** Built before the fixture's clock, which reads it. */
+    struct WithHandClock
     {
-        processor.addListener (&host);
-        forgetHistory();
-    }
+        HandClock hand;
+    };
+} // namespace detail
 
-    ~PanelFixture() { processor.removeListener (&host); }
-
-    juce::RangedAudioParameter& parameter (int row)
-    {
-        return *processor.getParameterState().getParameter (params::paramTable[(size_t) row].id);
-    }
-
-    float plain (int row) { return parameter (row).convertFrom0to1 (parameter (row).getValue()); }
-    int indexOf (int row) { return parameter (row).getParameterIndex(); }
-
-    /** Sets a parameter the way the host does: no gesture, no undo step, nothing recorded. */
-    void setFromHost (int row, float plainValue)
-    {
-        auto& p = parameter (row);
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-        forgetHistory();
-    }
-
-    juce::StringArray undoSteps()
-    {
-        processor.getParameterState().copyState();
-        return processor.getUndoManager().getUndoDescriptions();
-    }
-
-    void forgetHistory()
-    {
-        processor.getParameterState().copyState();
-        processor.getUndoManager().clearUndoHistory();
-        host.clear();
-    }
+/** The control fixture on an animation clock moved by hand, with the visual state the panels
+    read. */
+struct PanelFixture : detail::WithHandClock, ControlFixture
+{
+    PanelFixture() : ControlFixture (hand.source()) {}
 
     /** The visual state the panels read; the test plays the audio thread. */
     VisualState& visual() { return brulator::test::visualStateOf (processor); }
@@ -70,12 +46,19 @@ struct PanelFixture
             clock.timerCallback();
         }
     }
+};
 
-    BrulatorProcessor processor;
-    HandClock hand;
-    ui::AnimationManager clock { hand.source() };
-    ui::UIContext context { processor, processor.getParameterState(), processor.getParameterManager(), clock };
-    HostRecorder host;
+/** A panel built on the fixture's UI context and visual state, visible at its place. */
+template <typename Panel>
+struct PlacedPanel
+{
+    PlacedPanel (PanelFixture& f, juce::Rectangle<int> bounds) : panel (f.context, f.processor.getVisualState())
+    {
+        panel.setBounds (bounds);
+        panel.setVisible (true);
+    }
+
+    Panel panel;
 };
 
 inline const ui::ThemeManager::Colours& themeColours() { return ui::ThemeManager::getInstance().color; }
@@ -84,27 +67,6 @@ inline const ui::ThemeManager::Colours& themeColours() { return ui::ThemeManager
 inline juce::Image render (juce::Component& component, float scale = 1.0f)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-}
-
-/** Pixels of an area (logical pixels of an image rendered at `scale`) within `tolerance` of the
-    colour in every channel, alpha ignored. */
-inline int pixelsNear (const juce::Image& image, juce::Rectangle<float> area, juce::Colour colour, int tolerance,
-                       float scale = 1.0f)
-{
-    int count = 0;
-    const auto pixels = (area * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
-
-    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
-        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-
-            if (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                ++count;
-        }
-
-    return count;
 }
 
 /** Records the repaints of a component for as long as it lives. While it watches, the
@@ -143,11 +105,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RepaintWatch)
 };
 
-} // namespace brulator::test
-
-namespace brulator::test
-{
-
 /** Whether a knob's value arc passes through normalised value t: the arc's pixel there is in the
     ember hue. The knob's square is its smaller side, shrunk by the face inset. */
 inline bool valueArcAt (juce::Component& knob, float t, float faceInset = 0.0f)
@@ -160,11 +117,6 @@ inline bool valueArcAt (juce::Component& knob, float t, float faceInset = 0.0f)
     const auto c = image.getPixelAt (juce::roundToInt (p.x * scale), juce::roundToInt (p.y * scale));
     return c.getRed() > 150 && c.getRed() > c.getBlue() + 80;
 }
-
-} // namespace brulator::test
-
-namespace brulator::test
-{
 
 /** Whether a component takes mouse clicks on itself. */
 inline bool takesClicks (const juce::Component& c)

@@ -77,80 +77,181 @@ bool GlassPanel::animationTick (double dt)
     return true;
 }
 
+GlassPanel::Frame GlassPanel::makeFrame() const
+{
+    Frame f;
+    f.w = (float) getWidth();
+    f.h = (float) getHeight();
+    f.hover = hover.current;
+    f.radius = ThemeManager::getInstance().radius.panel;
+    f.lift = 2.0f * f.hover;
+    return f;
+}
+
 void GlassPanel::paint (juce::Graphics& g)
 {
+    const auto frame = makeFrame();
+
+    // While the hover moves, the base changes in every frame: keeping it would only add a copy.
+    if (approximatelyEqual (hover.current, hover.target))
+    {
+        drawKeptBase (g, frame);
+    }
+    else
+    {
+        paintShadow (g, frame);
+        paintBody (g, frame);
+    }
+
+    paintGlow (g, frame);
+    paintEdge (g, frame);
+    paintTopLight (g, frame);
+    paintTitle (g, frame);
+}
+
+//==============================================================================
+bool GlassPanel::BaseKey::operator== (const BaseKey& other) const noexcept
+{
+    // Exact: the same inputs give the same floats, and any other value paints differently.
+    return width == other.width && height == other.height && scale == other.scale && hover == other.hover
+        && radius == other.radius && offset == other.offset && glass == other.glass && glassHover == other.glassHover;
+}
+
+juce::Point<float> GlassPanel::deviceOffset (float scale) const
+{
+    // Painting starts at the top-level component, on whole device pixels; the transforms on the
+    // way down to this panel may leave its origin between two of them.
+    const auto* top = getTopLevelComponent();
+    const auto origin = top->getLocalPoint (this, juce::Point<float>());
+    const auto unit = top->getLocalPoint (this, juce::Point<float> (1.0f, 0.0f)).getDistanceFrom (origin);
+
+    if (! (unit > 0.0f) || ! std::isfinite (unit))
+        return {};
+
+    const auto device = origin * (scale / unit);
+    return { device.x - std::floor (device.x), device.y - std::floor (device.y) };
+}
+
+void GlassPanel::drawKeptBase (juce::Graphics& g, const Frame& frame)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& colours = ThemeManager::getInstance().color;
+
+    BaseKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.scale = scale;
+    key.hover = frame.hover;
+    key.radius = frame.radius;
+    key.offset = deviceOffset (scale);
+    key.glass = colours.glass.getARGB();
+    key.glassHover = colours.glassHover.getARGB();
+
+    if (baseImage.isNull() || ! (key == baseKey))
+    {
+        // Everything the shadow and the lifted body can reach, in device pixels from the
+        // whole pixel at or before the panel's origin, where painting it directly would put it.
+        const auto extent = juce::Rectangle<float> ((float) -shadowMargin, (float) -shadowMargin - 2.0f,
+                                                    frame.w + 2.0f * (float) shadowMargin,
+                                                    frame.h + 2.0f * (float) shadowMargin + 2.0f)
+                                * scale + key.offset;
+        const auto pixels = extent.getSmallestIntegerContainer();
+        const auto toImage = juce::AffineTransform::scale (scale).translated (key.offset - pixels.getPosition().toFloat());
+
+        baseImage = juce::Image (juce::Image::ARGB, juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()), true);
+        baseTransform = toImage.inverted();
+        baseKey = key;
+
+        juce::Graphics kept (baseImage);
+        kept.addTransform (toImage);
+        paintShadow (kept, frame);
+        paintBody (kept, frame);
+    }
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (baseImage, baseTransform);
+}
+
+//==============================================================================
+void GlassPanel::paintShadow (juce::Graphics& g, const Frame& frame) const
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto shadow = AssetCache::getInstance().panelShadow (getWidth(), getHeight(), frame.radius);
+    const auto shift = (int) (-2.0f * frame.hover);   // whole pixels, toward zero
+    g.setOpacity (0.85f - 0.15f * frame.hover);
+    g.drawImageAt (shadow, -shadowMargin, -shadowMargin + shift);
+}
+
+void GlassPanel::paintBody (juce::Graphics& g, const Frame& frame) const
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto& colours = ThemeManager::getInstance().color;
+    const auto hv = frame.hover, lift = frame.lift;
+    const auto base = hv > 0.5f ? colours.glassHover : colours.glass;
+    juce::ColourGradient body (base.brighter (0.06f * hv), 0.0f, -lift, base.darker (0.1f), frame.w, frame.h - lift, false);
+    body.addColour (0.55, base);
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (0.0f, -lift, frame.w, frame.h, frame.radius);
+}
+
+void GlassPanel::paintGlow (juce::Graphics& g, const Frame& frame) const
+{
+    const juce::Graphics::ScopedSaveState saved (g);
     const auto& theme = ThemeManager::getInstance();
-    const auto& colours = theme.color;
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto hv = hover.current;
-    const auto r = theme.radius.panel;
-    const auto lift = 2.0f * hv;
+    const auto w = frame.w, h = frame.h, lift = frame.lift;
+    g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (0, (int) std::floor (-lift),
+                                                                  (int) std::ceil (w), (int) std::ceil (h - lift)));
+    const auto cx = theme.meta.lightSource.x * w + glowDrift;
+    const auto cy = theme.meta.lightSource.y * h - lift;
+    g.setGradientFill (juce::ColourGradient (theme.color.edgeTop.withMultipliedAlpha (0.55f * glowAlpha), cx, cy,
+                                             juce::Colours::transparentBlack, cx + 0.55f * w, cy, true));
+    g.fillEllipse (cx - 0.55f * w, cy - 0.35f * h, 1.1f * w, 0.7f * h);
+}
 
+void GlassPanel::paintEdge (juce::Graphics& g, const Frame& frame) const
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto& colours = ThemeManager::getInstance().color;
+    const auto w = frame.w, h = frame.h, lift = frame.lift;
+    const auto e = 0.13f + 0.05f * frame.hover;
+    juce::ColourGradient edge (colours.edgeTop.withMultipliedAlpha (2.0f * e), w * 0.5f, 0.5f - lift,
+                               colours.edge.withMultipliedAlpha (0.5f * e), w * 0.5f, 0.5f - lift + juce::jmax (h - 1.0f, 0.0f), false);
+    edge.addColour (0.35, colours.edge.withMultipliedAlpha (e));
+    g.setGradientFill (edge);
+    g.drawRoundedRectangle (0.5f, 0.5f - lift, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), frame.radius, 1.0f);
+}
+
+void GlassPanel::paintTopLight (juce::Graphics& g, const Frame& frame) const
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto r = frame.radius;
+    const auto top = 0.5f - frame.lift;
+    g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (0, (int) std::floor (top), getWidth(),
+                                                                  (int) std::ceil (top + juce::jmax (r, 0.0f))));
+    g.setColour (ThemeManager::getInstance().color.edgeTop.withMultipliedAlpha ((0.6f + 0.4f * frame.hover) * glowAlpha));
+    g.strokePath (halfRoundedRectangle (0.5f, top, juce::jmax (frame.w - 1.0f, 0.0f), 2.0f * r, r, true), juce::PathStrokeType (1.0f));
+}
+
+void GlassPanel::paintTitle (juce::Graphics& g, const Frame& frame) const
+{
+    if (title.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto& colours = ThemeManager::getInstance().color;
+    const juce::Rectangle<float> row (24.0f, 24.0f - frame.lift, juce::jmax (frame.w - 48.0f, 0.0f),
+                                      juce::jmin (juce::jmax (frame.h - 48.0f, 0.0f), 24.0f));
+    g.setColour (colours.textSecondary);
+    drawTrackedText (g, title, row, TypeRole::module, juce::Justification::centredLeft);
+
+    const auto hairlineStart = 24.0f + titleWidth + 16.0f;
+
+    if (hairlineStart < row.getRight())
     {
-        const juce::Graphics::ScopedSaveState saved (g);
-        const auto shadow = AssetCache::getInstance().panelShadow (getWidth(), getHeight(), r);
-        const auto shift = (int) (-2.0f * hv);   // whole pixels, toward zero
-        g.setOpacity (0.85f - 0.15f * hv);
-        g.drawImageAt (shadow, -shadowMargin, -shadowMargin + shift);
-    }
-
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        const auto base = hv > 0.5f ? colours.glassHover : colours.glass;
-        juce::ColourGradient body (base.brighter (0.06f * hv), 0.0f, -lift, base.darker (0.1f), w, h - lift, false);
-        body.addColour (0.55, base);
-        g.setGradientFill (body);
-        g.fillRoundedRectangle (0.0f, -lift, w, h, r);
-    }
-
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (0, (int) std::floor (-lift),
-                                                                      (int) std::ceil (w), (int) std::ceil (h - lift)));
-        const auto cx = theme.meta.lightSource.x * w + glowDrift;
-        const auto cy = theme.meta.lightSource.y * h - lift;
-        g.setGradientFill (juce::ColourGradient (colours.edgeTop.withMultipliedAlpha (0.55f * glowAlpha), cx, cy,
-                                                 juce::Colours::transparentBlack, cx + 0.55f * w, cy, true));
-        g.fillEllipse (cx - 0.55f * w, cy - 0.35f * h, 1.1f * w, 0.7f * h);
-    }
-
-    const auto edgeWidth = juce::jmax (w - 1.0f, 0.0f);
-
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        const auto e = 0.13f + 0.05f * hv;
-        juce::ColourGradient edge (colours.edgeTop.withMultipliedAlpha (2.0f * e), w * 0.5f, 0.5f - lift,
-                                   colours.edge.withMultipliedAlpha (0.5f * e), w * 0.5f, 0.5f - lift + juce::jmax (h - 1.0f, 0.0f), false);
-        edge.addColour (0.35, colours.edge.withMultipliedAlpha (e));
-        g.setGradientFill (edge);
-        g.drawRoundedRectangle (0.5f, 0.5f - lift, edgeWidth, juce::jmax (h - 1.0f, 0.0f), r, 1.0f);
-    }
-
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        const auto top = 0.5f - lift;
-        g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (0, (int) std::floor (top), getWidth(),
-                                                                      (int) std::ceil (top + juce::jmax (r, 0.0f))));
-        g.setColour (colours.edgeTop.withMultipliedAlpha ((0.6f + 0.4f * hv) * glowAlpha));
-        g.strokePath (halfRoundedRectangle (0.5f, top, edgeWidth, 2.0f * r, r, true), juce::PathStrokeType (1.0f));
-    }
-
-    if (title.isNotEmpty())
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        const juce::Rectangle<float> row (24.0f, 24.0f - lift, juce::jmax (w - 48.0f, 0.0f),
-                                          juce::jmin (juce::jmax (h - 48.0f, 0.0f), 24.0f));
-        g.setColour (colours.textSecondary);
-        drawTrackedText (g, title, row, TypeRole::module, juce::Justification::centredLeft);
-
-        const auto hairlineStart = 24.0f + titleWidth + 16.0f;
-
-        if (hairlineStart < row.getRight())
-        {
-            g.setColour (colours.edge.withMultipliedAlpha (0.5f));
-            g.fillRect (juce::Rectangle<float> (hairlineStart, row.getY() + row.getHeight() * 0.5f,
-                                                row.getRight() - hairlineStart, 1.0f));
-        }
+        g.setColour (colours.edge.withMultipliedAlpha (0.5f));
+        g.fillRect (juce::Rectangle<float> (hairlineStart, row.getY() + row.getHeight() * 0.5f,
+                                            row.getRight() - hairlineStart, 1.0f));
     }
 }
 

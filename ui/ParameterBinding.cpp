@@ -95,6 +95,22 @@ void ParameterBinding::resetToDefault()
         setValueAsCompleteGesture (parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
+bool ParameterBinding::followAmount (juce::RangedAudioParameter* amount, juce::RangedAudioParameter* onSwitch)
+{
+    if (amount == nullptr || onSwitch == nullptr)
+        return false;
+
+    const auto wantOn = amount->getValue() > 0.0f;
+
+    if (wantOn == (onSwitch->getValue() >= 0.5f))
+        return false;
+
+    onSwitch->beginChangeGesture();
+    onSwitch->setValueNotifyingHost (wantOn ? 1.0f : 0.0f);
+    onSwitch->endChangeGesture();
+    return true;
+}
+
 bool ParameterBinding::isPopupClick (const juce::ModifierKeys& mods) noexcept
 {
     return mods.isPopupMenu() || (mods.isLeftButtonDown() && mods.isCtrlDown());

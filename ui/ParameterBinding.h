@@ -50,6 +50,11 @@ public:
     void setValueAsCompleteGesture (float plainValue);
     void resetToDefault();
 
+    /** Turns a switch on while its amount is above zero and off at zero, as one host gesture that
+        joins whatever undo step is open. True when the switch moved; false, with nothing done,
+        when either parameter is missing or the switch already agrees. */
+    static bool followAmount (juce::RangedAudioParameter* amount, juce::RangedAudioParameter* onSwitch);
+
     /** Right button, or Ctrl with the left button (which Linux does not count as a popup click). */
     static bool isPopupClick (const juce::ModifierKeys& mods) noexcept;
 

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "ui/BrulatorKnob.h"
 #include "ui/ThemeManager.h"
 
@@ -38,13 +39,7 @@ namespace
         // Press at the dial's centre, move the pointer by each vertical offset in turn, release.
         void drag (BrulatorKnob& knob, std::initializer_list<float> offsets, juce::ModifierKeys mods = left)
         {
-            const juce::Point<float> press (knob.getWidth() / 2.0f, 50.0f);
-            knob.mouseDown (mouseAt (knob, press, mods));
-
-            for (auto dy : offsets)
-                knob.mouseDrag (dragAt (knob, press.translated (0.0f, dy), press, mods));
-
-            knob.mouseUp (dragAt (knob, press.translated (0.0f, *std::prev (offsets.end())), press, mods));
+            dragVertically (knob, { knob.getWidth() / 2.0f, 50.0f }, offsets, mods);
         }
 
         ScopedPointerLock pointer;
@@ -123,57 +118,34 @@ TEST_F (KnobTest, ValueChangeFiresOnEveryDragEventOnceTheValueLeftItsStart)
 TEST_F (KnobTest, RealDragHidesThePointerAndPutsItBackWhereThePressWas)
 {
     f.setFromHost (params::rowMix, 0.0f);
-    juce::Component window;
-    window.setBounds (100, 100, 300, 300);
+    DesktopWindow window ({ 100, 100, 300, 300 });
     auto knob = makeKnob (params::rowMix);
-    window.addAndMakeVisible (*knob);
-    knob->setTopLeftPosition (50, 50);
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
+    ASSERT_NE (window.show (*knob, { 50, 50 }), nullptr);
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> press (100.0f, 100.0f);
-    auto time = juce::Time::currentTimeMillis();
-    const auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods) {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
-    };
 
-    send (press, {});
-    send (press, left);
+    window.send (press, {});
+    window.send (press, left);
     ASSERT_TRUE (knob->isDragging());
     EXPECT_TRUE (source.isUnboundedMouseMovementEnabled());
 
-    send (press.translated (0.0f, -150.0f), left);
+    window.send (press.translated (0.0f, -150.0f), left);
     EXPECT_NEAR (f.normalised (params::rowMix), 150.0f / 220.0f, 1.0e-5f);
 
-    send (press.translated (0.0f, -150.0f), {});
+    window.send (press.translated (0.0f, -150.0f), {});
     EXPECT_FALSE (knob->isDragging());
     EXPECT_FALSE (source.isUnboundedMouseMovementEnabled());
-    EXPECT_EQ (source.getScreenPosition().roundToInt(), window.localPointToGlobal (press).roundToInt());
-
-    window.removeFromDesktop();
+    EXPECT_EQ (source.getScreenPosition().roundToInt(), window.onScreen (press));
 }
 
 TEST_F (KnobTest, KnobDestroyedMidDragShowsThePointerAndEndsTheGesture)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 300, 300);
+    DesktopWindow window ({ 100, 100, 300, 300 });
     auto knob = makeKnob (params::rowMix);
-    window.addAndMakeVisible (*knob);
-    knob->setTopLeftPosition (50, 50);
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
+    ASSERT_NE (window.show (*knob, { 50, 50 }), nullptr);
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> press (100.0f, 100.0f);
-    auto time = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, press, left,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
+    window.send (press, left);
     ASSERT_TRUE (knob->isDragging());
     f.host.clear();
 
@@ -181,9 +153,7 @@ TEST_F (KnobTest, KnobDestroyedMidDragShowsThePointerAndEndsTheGesture)
     EXPECT_FALSE (source.isUnboundedMouseMovementEnabled());
     EXPECT_EQ (f.host.ends, std::vector<int> { f.indexOf (params::rowMix) });
 
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, press, {},
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
-    window.removeFromDesktop();
+    window.send (press, {});
 }
 
 TEST_F (KnobTest, DragReadoutShowsAboveTheKnobOverEveryClippingParent)
@@ -203,7 +173,7 @@ TEST_F (KnobTest, DragReadoutShowsAboveTheKnobOverEveryClippingParent)
     // Left of the text inside the readout box, which spans about 20..80 x -21..0 of the knob.
     const auto inReadout = editor.getLocalPoint (knob.get(), juce::Point<float> (24.0f, -10.0f)).roundToInt();
     const auto background = PaintedEditor::background;
-    ASSERT_EQ (snapshot (editor).getPixelAt (inReadout.x, inReadout.y), background);
+    ASSERT_EQ (paintedImage (editor).getPixelAt (inReadout.x, inReadout.y), background);
 
     const juce::Point<float> press (50.0f, 50.0f);
     knob->mouseDown (mouseAt (*knob, press, left));
@@ -213,12 +183,12 @@ TEST_F (KnobTest, DragReadoutShowsAboveTheKnobOverEveryClippingParent)
     EXPECT_EQ (editor.getComponentAt (inReadout), &canvas) << "the readout takes no clicks";
     EXPECT_EQ (knob->getValueText(), "60 %");
 
-    const auto dragging = snapshot (editor).getPixelAt (inReadout.x, inReadout.y);
+    const auto dragging = paintedImage (editor).getPixelAt (inReadout.x, inReadout.y);
     EXPECT_EQ (dragging.getARGB(), ThemeManager::getInstance().color.controlWell.getARGB());
 
     knob->mouseUp (dragAt (*knob, press.translated (0.0f, -22.0f), press, left));
     EXPECT_EQ (editor.getNumChildComponents(), 1);
-    EXPECT_EQ (snapshot (editor).getPixelAt (inReadout.x, inReadout.y), background);
+    EXPECT_EQ (paintedImage (editor).getPixelAt (inReadout.x, inReadout.y), background);
 }
 
 TEST_F (KnobTest, WheelDuringADragLeavesTheDragAlone)
@@ -439,7 +409,7 @@ TEST_F (KnobTest, KnobWithoutParameterIgnoresEveryEditButStillPaints)
         EXPECT_EQ (handler->getValueInterface()->getCurrentValue(), 0.0);
         EXPECT_TRUE (handler->getValueInterface()->getCurrentValueAsString().isEmpty());
 
-        EXPECT_GT (snapshot (*knob).getPixelAt (50, 50).getAlpha(), 0) << "the dial is drawn at rest";
+        EXPECT_GT (paintedImage (*knob).getPixelAt (50, 50).getAlpha(), 0) << "the dial is drawn at rest";
     }
 
     EXPECT_EQ (orphan.label, "MIX");
@@ -491,7 +461,7 @@ TEST_F (KnobTest, PaintsArcPointerFocusAndDisabledStates)
     // 192 px: the 96-cell grid is 2 px a cell, the dial centred at (96, 96).
     f.setFromHost (params::rowMix, 50.0f);
     auto knob = makeKnob (params::rowMix, 192, 226);
-    const auto colourAt = [&] (juce::Point<int> p) { return snapshot (*knob).getPixelAt (p.x, p.y); };
+    const auto colourAt = [&] (juce::Point<int> p) { return paintedImage (*knob).getPixelAt (p.x, p.y); };
     const auto onArc = [] (float t) { return onSweep (96.0f, 96.0f, 88.0f, t); };
 
     EXPECT_TRUE (isEmber (colourAt (onArc (0.25f)))) << "value arc up to the value";
@@ -521,16 +491,9 @@ TEST_F (KnobTest, HoverLiftsAndPressSinksTheCap)
 {
     f.setFromHost (params::rowMix, 50.0f);
     auto knob = makeKnob (params::rowMix, 192, 226);
-    const auto colourAt = [&] (int x, int y) { return snapshot (*knob).getPixelAt (x, y); };
+    const auto colourAt = [&] (int x, int y) { return paintedImage (*knob).getPixelAt (x, y); };
     const juce::Rectangle<int> labelArea (0, 210, 192, 16);
-    const auto labelBrightness = [&] {
-        const auto image = snapshot (*knob);
-        float most = 0.0f;
-        for (int y = labelArea.getY(); y < labelArea.getBottom(); ++y)
-            for (int x = 0; x < labelArea.getRight(); ++x)
-                most = juce::jmax (most, brightness (image.getPixelAt (x, y)));
-        return most;
-    };
+    const auto labelBrightness = [&] { return brightestIn (paintedImage (*knob), labelArea); };
 
     // The pointer points up; its tip is 46 px above the cap's centre.
     EXPECT_FALSE (isEmber (colourAt (96, 44)));
@@ -556,7 +519,7 @@ TEST_F (KnobTest, DialIsCentredWithoutCaptionAndANewKnobDoesNotSweep)
     f.setFromHost (params::rowMix, 70.0f);
     auto knob = makeKnob (params::rowMix, 96, 200);
     knob->showCaption = false;
-    const auto image = snapshot (*knob);
+    const auto image = paintedImage (*knob);
 
     EXPECT_EQ (image.getPixelAt (48, 20).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (48, 180).getAlpha(), 0);
@@ -564,7 +527,7 @@ TEST_F (KnobTest, DialIsCentredWithoutCaptionAndANewKnobDoesNotSweep)
 
     const auto pointerAt = [&] (float t) {
         const auto p = onSweep (48.0f, 100.0f, 16.0f, t);
-        return snapshot (*knob).getPixelAt (p.x, p.y);
+        return paintedImage (*knob).getPixelAt (p.x, p.y);
     };
 
     EXPECT_TRUE (isEmber (pointerAt (0.7f))) << "the needle rests on the value at once";

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "TestEnvironment.h"
 #include "ui/ChoiceStrip.h"
 #include "ui/TrackedText.h"
@@ -34,22 +35,6 @@ namespace
         strip.mouseDown (mouseAt (strip, { x, 18.0f }, mods));
     }
 
-    // The items of every open popup menu, as accessibility clients see them.
-    std::vector<juce::AccessibilityHandler*> openMenuItems()
-    {
-        std::vector<juce::AccessibilityHandler*> items;
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* window = desktop.getComponent (i); window->isVisible())
-                for (auto* child : window->getChildren())
-                    if (auto* handler = child->getAccessibilityHandler();
-                        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
-                        items.push_back (handler);
-
-        return items;
-    }
-
     // Columns of the box's rows in [from, to) holding light text, first and last.
     juce::Range<int> inkColumns (const juce::Image& image, int from, int to)
     {
@@ -65,17 +50,6 @@ namespace
                 }
 
         return { first, last + 1 };
-    }
-
-    float brightest (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        float most = 0.0f;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                most = juce::jmax (most, brightness (image.getPixelAt (x, y)));
-
-        return most;
     }
 
     // The largest red-over-blue excess in the area: the ember colours have plenty, greys none.
@@ -201,7 +175,7 @@ TEST_F (StripTest, StripWithoutChoicesIgnoresClicksAndReportsTheFirstIndex)
     EXPECT_TRUE (f.host.changes.empty());
     EXPECT_TRUE (f.undoSteps().isEmpty());
 
-    const auto image = snapshot (*strip);
+    const auto image = paintedImage (*strip);
     EXPECT_GT (image.getPixelAt (100, 18).getAlpha(), 200) << "the box is still drawn";
 }
 
@@ -218,7 +192,7 @@ TEST_F (StripTest, StripWithoutParameterDrawsItsChoicesAndEditsNothing)
     EXPECT_TRUE (strip.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (strip.getSelectedIndex(), 0);
 
-    const auto image = snapshot (strip);
+    const auto image = paintedImage (strip);
 
     for (int cell = 0; cell < 4; ++cell)
         EXPECT_FALSE (inkColumns (image, cell * 60, cell * 60 + 60).isEmpty()) << "choice " << cell << " is drawn";
@@ -331,7 +305,7 @@ TEST_F (StripTest, SegmentsTintTheCurrentCellAndPickTheirTextRoleByWidth)
         auto strip = makeStrip (params::rowLfoDiv, Style::Segmented, width);
         const auto cell = width / 4;
         strip->shortLabels = { "", "MMMMMM", "", "" };
-        const auto image = snapshot (*strip);
+        const auto image = paintedImage (*strip);
 
         EXPECT_GT (emberExcess (image, { 3 * cell + 4, 8, cell - 8, 20 }), 20) << "current cell tinted";
         EXPECT_LT (emberExcess (image, { 4, 8, cell - 8, 20 }), 12) << "other cells not";
@@ -347,18 +321,18 @@ TEST_F (StripTest, HoverBrightensTheSegmentTextAndLightsTheMenuChevron)
 {
     auto segmented = makeStrip (params::rowLfoDiv, Style::Segmented);
     const juce::Rectangle<int> triplet (50, 0, 50, 36);
-    const auto idle = brightest (snapshot (*segmented), triplet);
+    const auto idle = brightestIn (paintedImage (*segmented), triplet);
     segmented->mouseMove (mouseAt (*segmented, { 75, 18 }, {}));
-    EXPECT_GT (brightest (snapshot (*segmented), triplet), idle + 0.03f);
+    EXPECT_GT (brightestIn (paintedImage (*segmented), triplet), idle + 0.03f);
     segmented->mouseExit (mouseAt (*segmented, { 300, 18 }, {}));
-    EXPECT_NEAR (brightest (snapshot (*segmented), triplet), idle, 0.001f);
+    EXPECT_NEAR (brightestIn (paintedImage (*segmented), triplet), idle, 0.001f);
 
     // "STRAIGHT" leaves room for the chevron at the right of a 160 px menu strip.
     auto dropdown = makeStrip (params::rowLfoDiv, Style::Dropdown, 160);
     const juce::Rectangle<int> chevron (132, 12, 14, 12);
-    EXPECT_LT (emberExcess (snapshot (*dropdown), chevron), 40);
+    EXPECT_LT (emberExcess (paintedImage (*dropdown), chevron), 40);
     dropdown->mouseMove (mouseAt (*dropdown, { 80, 18 }, {}));
-    EXPECT_GT (emberExcess (snapshot (*dropdown), chevron), 80);
+    EXPECT_GT (emberExcess (paintedImage (*dropdown), chevron), 80);
 }
 
 TEST_F (StripTest, NarrowMenuStripDropsTheChevronAndShrinksTheText)
@@ -368,7 +342,7 @@ TEST_F (StripTest, NarrowMenuStripDropsTheChevronAndShrinksTheText)
     auto strip = makeStrip (params::rowLfoDiv, Style::Dropdown, 60);
     strip->displayText = [text] { return text; };
     strip->mouseMove (mouseAt (*strip, { 30, 18 }, {}));
-    const auto image = snapshot (*strip);
+    const auto image = paintedImage (*strip);
 
     EXPECT_LT (emberExcess (image, image.getBounds()), 40) << "no chevron";
     const auto ink = inkColumns (image, 0, 60);

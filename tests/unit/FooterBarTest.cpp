@@ -18,17 +18,6 @@ namespace
 {
     constexpr double frame = 1.0 / 30.0;
 
-    struct Panel
-    {
-        explicit Panel (PanelFixture& f) : panel (f.context, f.processor.getVisualState())
-        {
-            panel.setBounds (layout::footerBar);
-            panel.setVisible (true);
-        }
-
-        FooterBar panel;
-    };
-
     void ticks (FooterBar& panel, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -55,7 +44,7 @@ namespace
 TEST (FooterBar, SwitchAndKnobSitOnTheirRowsWithTheirLooks)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<FooterBar> p (f, layout::footerBar);
     auto& toggle = p.panel.getAutoGainSwitch();
     auto& knob = p.panel.getOutputKnob();
 
@@ -102,7 +91,7 @@ TEST (FooterBar, CorrectionReadoutRepaintsItsBoxAloneWhenItsTextChanges)
 {
     PanelFixture f;
     f.setFromHost (params::rowAutoGain, 1.0f);
-    Panel p (f);
+    PlacedPanel<FooterBar> p (f, layout::footerBar);
     f.frames (10);   // the switch has slid on
 
     {
@@ -146,7 +135,7 @@ TEST (FooterBar, CorrectionReadoutRepaintsItsBoxAloneWhenItsTextChanges)
 TEST (FooterBar, SteadyReductionsLightTheirLamps)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<FooterBar> p (f, layout::footerBar);
 
     struct Case { float db; const char* pattern; };
     const Case cases[] {
@@ -157,7 +146,7 @@ TEST (FooterBar, SteadyReductionsLightTheirLamps)
     for (const auto& c : cases)
     {
         // From a rested meter: the level settles and the peak meets it.
-        Panel fresh (f);
+        PlacedPanel<FooterBar> fresh (f, layout::footerBar);
         f.visual().snapReductionDb.store (c.db);
         ticks (fresh.panel, 300);
         EXPECT_NEAR (fresh.panel.getMeterLevel(), juce::jmin (1.0f, -c.db / 24.0f), 1.0e-4f) << c.db;
@@ -180,7 +169,7 @@ TEST (FooterBar, SteadyReductionsLightTheirLamps)
 TEST (FooterBar, MeterRisesFastFallsSlowlyAndHoldsItsPeak)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<FooterBar> p (f, layout::footerBar);
     auto& panel = p.panel;
 
     // Per-tick factors of the 35 ms attack and the 420 ms release at 30 Hz.
@@ -224,7 +213,7 @@ TEST (FooterBar, MeterRisesFastFallsSlowlyAndHoldsItsPeak)
 TEST (FooterBar, ClockRepaintsTheLampsOnlyWhenOneOfThemChanges)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<FooterBar> p (f, layout::footerBar);
     f.frames (10);   // the switch has slid into its state
     RepaintWatch watch (p.panel);
     const juce::Rectangle<int> region (114, 90, 182, 14);
@@ -264,7 +253,7 @@ TEST (FooterBar, NonFiniteValuesReadAsZeroAndNeverFreezeTheMeter)
 {
     PanelFixture f;
     f.setFromHost (params::rowAutoGain, 1.0f);
-    Panel p (f);
+    PlacedPanel<FooterBar> p (f, layout::footerBar);
 
     for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                       -std::numeric_limits<float>::infinity() })
@@ -287,7 +276,7 @@ TEST (FooterBar, NonFiniteValuesReadAsZeroAndNeverFreezeTheMeter)
 TEST (FooterBar, OutputChangesRepaintThePanelWithTheNewText)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<FooterBar> p (f, layout::footerBar);
     {
         RepaintWatch watch (p.panel);
         f.setFromHost (params::rowOutput, -6.0f);

@@ -1,6 +1,6 @@
 #include "AnimationTestSupport.h"
 #include "ControlTestSupport.h"
-#include "EditorTestSupport.h"
+#include "PixelTestSupport.h"
 #include "panels/GallixHero.h"
 #include "panels/HeroPainter.h"
 #include "ui/ThemeManager.h"
@@ -39,13 +39,7 @@ namespace
         // Press at the dial's centre, move the pointer by each vertical offset in turn, release.
         void drag (GallixHero& hero, std::initializer_list<float> offsets, juce::ModifierKeys mods = left)
         {
-            const juce::Point<float> press (130.0f, 121.0f);
-            hero.mouseDown (mouseAt (hero, press, mods));
-
-            for (auto dy : offsets)
-                hero.mouseDrag (dragAt (hero, press.translated (0.0f, dy), press, mods));
-
-            hero.mouseUp (dragAt (hero, press.translated (0.0f, *std::prev (offsets.end())), press, mods));
+            dragVertically (hero, { 130.0f, 121.0f }, offsets, mods);
         }
 
         static void settle (GallixHero& hero, int frames = 12)
@@ -78,21 +72,6 @@ namespace
     }
 
     bool isEmber (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 170 && c.getBlue() < 110; }
-
-    int largestDifference (const juce::Image& a, const juce::Image& b)
-    {
-        int worst = 0;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                worst = std::max ({ worst, std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
-                                    std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
-            }
-
-        return worst;
-    }
 } // namespace
 
 //==============================================================================
@@ -260,38 +239,24 @@ TEST_F (HeroTest, PopupClickShowsTheHostMenuOrElseStartsAnOrdinaryDrag)
 TEST_F (HeroTest, RealDragHidesThePointerAndPutsItBackWhereThePressWas)
 {
     f.setFromHost (params::rowBrule, 0.0f);
-    juce::Component window;
-    window.setBounds (100, 100, 400, 400);
+    DesktopWindow window ({ 100, 100, 400, 400 });
     auto hero = makeHero();
-    window.addAndMakeVisible (*hero);
-    hero->setTopLeftPosition (50, 50);
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window.setVisible (true);
-
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
+    ASSERT_NE (window.show (*hero, { 50, 50 }), nullptr);
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> press (180.0f, 171.0f);
-    auto time = juce::Time::currentTimeMillis();
-    const auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods) {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
-    };
 
-    send (press, {});
-    send (press, left);
+    window.send (press, {});
+    window.send (press, left);
     ASSERT_TRUE (hero->isDragging());
     EXPECT_TRUE (source.isUnboundedMouseMovementEnabled());
 
-    send (press.translated (0.0f, -130.0f), left);
+    window.send (press.translated (0.0f, -130.0f), left);
     EXPECT_NEAR (f.plain (params::rowBrule), 50.0f, 1.0e-3f);
 
-    send (press.translated (0.0f, -130.0f), {});
+    window.send (press.translated (0.0f, -130.0f), {});
     EXPECT_FALSE (hero->isDragging());
     EXPECT_FALSE (source.isUnboundedMouseMovementEnabled());
-    EXPECT_EQ (source.getScreenPosition().roundToInt(), window.localPointToGlobal (press).roundToInt());
-
-    window.removeFromDesktop();
+    EXPECT_EQ (source.getScreenPosition().roundToInt(), window.onScreen (press));
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "AnimationTestSupport.h"
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "ui/GlassPanel.h"
 #include "ui/ThemeManager.h"
 #include "ui/TrackedText.h"
@@ -20,6 +21,7 @@ namespace
         using GlassPanel::breathPhase;
         using GlassPanel::glowAlpha;
         using GlassPanel::glowDrift;
+        using GlassPanel::hover;
     };
 
     // A panel on a clock the test moves, with its repaints counted.
@@ -257,4 +259,46 @@ TEST (GlassPanel, LetsClicksThroughToItsChildren)
     panel.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
     EXPECT_TRUE (children);
+}
+
+TEST (GlassPanel, KeptBaseDrawsWhatPaintingDirectlyDraws)
+{
+    // At rest the shadow and the body come from an image kept at the device's scale; while the
+    // hover moves they are painted directly. A hover heading elsewhere from where it stands
+    // paints the same frame directly.
+    struct Backdrop : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2a2622)); }
+    };
+
+    AnimationManager clock;
+    Backdrop parent;
+    parent.setBounds (0, 0, 340, 260);
+    PanelProbe panel (clock);
+    panel.setTitle ("Settings");
+    parent.addAndMakeVisible (panel);
+
+    struct Case { juce::Rectangle<int> bounds; float scale; };
+    const Case cases[] { { { 40, 40, 200, 120 }, 1.0f }, { { 40, 40, 200, 120 }, 2.0f },
+                         { { 41, 43, 200, 120 }, 1.25f },   // the panel's origin between device pixels
+                         { { 41, 43, 260, 180 }, 1.25f },   // a new size
+                         { { 37, 39, 260, 180 }, 1.5f } };
+
+    for (const auto& c : cases)
+    {
+        panel.setBounds (c.bounds);
+        const auto kept = parent.createComponentSnapshot (parent.getLocalBounds(), true, c.scale);
+        EXPECT_EQ (test::largestDifference (kept, parent.createComponentSnapshot (parent.getLocalBounds(), true, c.scale)), 0)
+            << "the kept image is reused: " << c.bounds.toString() << " at " << c.scale;
+
+        panel.hover.target = 1.0f;
+        const auto direct = parent.createComponentSnapshot (parent.getLocalBounds(), true, c.scale);
+        panel.hover.target = panel.hover.current;
+
+        EXPECT_LE (test::largestDifference (kept, direct), 1) << c.bounds.toString() << " at " << c.scale;
+        panel.setVisible (false);
+        EXPECT_GT (test::largestDifference (kept, parent.createComponentSnapshot (parent.getLocalBounds(), true, c.scale)), 8)
+            << "a panel is drawn";
+        panel.setVisible (true);
+    }
 }

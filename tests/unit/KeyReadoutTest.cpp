@@ -1,5 +1,6 @@
 #include "AnimationTestSupport.h"
 #include "ControlTestSupport.h"
+#include "PixelTestSupport.h"
 #include "panels/KeyReadout.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,6 @@ namespace
 
         KeyReadout readout { context };
     };
-
-    float brightestIn (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        float most = 0.0f;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                most = juce::jmax (most, image.getPixelAt (x, y).getPerceivedBrightness());
-
-        return most;
-    }
 } // namespace
 
 TEST_F (ReadoutTest, NothingDetectedShowsDashesAndIgnoresClicksAndReturn)
@@ -164,23 +154,23 @@ TEST_F (ReadoutTest, PaintShowsTheNoteBrighterWithConfidenceAndCentsOnlyWhenDete
 {
     const juce::Rectangle<int> noteArea { 10, 16, 40, 24 }, centsArea { 180, 16, 58, 24 };
 
-    const auto idle = snapshot (readout);
+    const auto idle = paintedImage (readout);
     EXPECT_LT (brightestIn (idle, centsArea), 0.2f);
 
     readout.setDetection ("A4", true, 0.0f, 50, 452.9f);
-    const auto unsure = snapshot (readout);
+    const auto unsure = paintedImage (readout);
     readout.setDetection ("A4", true, 1.0f, 0, 440.0f);
-    const auto sure = snapshot (readout);
+    const auto sure = paintedImage (readout);
 
     EXPECT_GT (brightestIn (unsure, centsArea), 0.4f);
     EXPECT_GT (brightestIn (sure, noteArea), brightestIn (unsure, noteArea) + 0.03f);
 
     // Hover outlines a clickable readout in ember; focus draws the ring.
     readout.mouseEnter (mouseAt (readout, { 100.0f, 22.0f }));
-    const auto hovered = snapshot (readout);
+    const auto hovered = paintedImage (readout);
     const auto c = hovered.getPixelAt (100, 4);
     EXPECT_GT (c.getRed(), c.getBlue() + 40);
 
     readout.focusGained (juce::Component::focusChangedDirectly);
-    EXPECT_NE (snapshot (readout).getPixelAt (0, 2), hovered.getPixelAt (0, 2));
+    EXPECT_NE (paintedImage (readout).getPixelAt (0, 2), hovered.getPixelAt (0, 2));
 }

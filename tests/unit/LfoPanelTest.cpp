@@ -18,17 +18,6 @@ using namespace brulator::ui;
 
 namespace
 {
-    struct Panel
-    {
-        explicit Panel (UIContext& context) : panel (context, context.processor.getVisualState())
-        {
-            panel.setBounds (layout::lfoStrip);
-            panel.setVisible (true);
-        }
-
-        LfoPanel panel;
-    };
-
     const juce::Rectangle<float> wave { 16, 126, 388, 72 };
     constexpr float centreY = 126.0f + 36.0f;
 
@@ -44,7 +33,7 @@ namespace
 TEST (LfoPanel, ControlsSitOnTheirRowsWithTheirLooks)
 {
     PanelFixture f;
-    Panel p (f.context);
+    PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
     auto& panel = p.panel;
 
     struct KnobCase { BrulatorKnob* knob; int row; const char* tooltip; juce::Rectangle<int> bounds; };
@@ -123,7 +112,7 @@ TEST (LfoPanel, FreeDivisionSwapsTheRateKnobAndQuietsTheRateStrip)
     f.setFromHost (params::rowLfoDiv, (float) params::divisionStraight);
     f.setFromHost (params::rowLfoRate, (float) params::rateEighth);
     f.setFromHost (params::rowLfoRateHz, 2.0f);
-    Panel p (f.context);
+    PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
     auto& panel = p.panel;
     auto& strip = panel.getRateChoice();
 
@@ -169,7 +158,7 @@ TEST (LfoPanel, OpenedInFreeShowsTheHzTooltipFromTheStart)
 {
     PanelFixture f;
     f.setFromHost (params::rowLfoDiv, (float) params::divisionFree);
-    Panel p (f.context);
+    PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
 
     EXPECT_TRUE (p.panel.isFree());
     EXPECT_EQ (p.panel.getRateChoice().getTooltip(), "Rate in Hz. Turn the dial to set it.");
@@ -181,7 +170,7 @@ TEST (LfoPanel, OpenedInFreeShowsTheHzTooltipFromTheStart)
 TEST (LfoPanel, RateMenuNamesFollowTheDivision)
 {
     PanelFixture f;
-    Panel p (f.context);
+    PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
     auto& strip = p.panel.getRateChoice();
 
     struct Case { params::LfoDivisionId division; int item; const char* text; };
@@ -210,7 +199,7 @@ TEST (LfoPanel, DepthSwitchesItsDestinationWhileTheSwitchOnlyDimsTheDepth)
 
     for (int i = 0; i < LfoPanel::numDestinations; ++i)
     {
-        Panel p (f.context);
+        PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
         auto& d = p.panel.getDestination (i);
         const auto onRow = params::rowLfoFreqOn + 2 * i;
         const auto depthRow = d.depthRow;
@@ -315,7 +304,7 @@ TEST (LfoPanel, PreviewDrawsTwoCyclesOfTheAudioShape)
 TEST (LfoPanel, PreviewLightsWhileAnyDestinationIsOn)
 {
     PanelFixture f;
-    Panel p (f.context);
+    PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
     const auto& colours = themeColours();
     const juce::Rectangle<float> curve { 30, 126, 360, 72 };
     f.setFromHost (params::rowLfoShape, (float) dsp::lfo::shapeSine);
@@ -342,7 +331,7 @@ TEST (LfoPanel, PreviewLightsWhileAnyDestinationIsOn)
 TEST (LfoPanel, PhaseDotFollowsTheLfoAndOnlyItsChangesRepaintThePreview)
 {
     PanelFixture f;
-    Panel p (f.context);
+    PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
     f.frames (10);
     auto watch = std::make_unique<RepaintWatch> (p.panel);
 
@@ -377,7 +366,7 @@ TEST (LfoPanel, PhaseDotFollowsTheLfoAndOnlyItsChangesRepaintThePreview)
 TEST (LfoPanel, NonFinitePhaseReadsAsZero)
 {
     PanelFixture f;
-    Panel p (f.context);
+    PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
 
     for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {

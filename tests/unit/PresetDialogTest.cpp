@@ -16,6 +16,7 @@ namespace brulator
 {
 namespace
 {
+    using test::openMenuItems;
     using test::pumpMessages;
 
     juce::TextButton* buttonOf (juce::AlertWindow& window, const juce::String& text)
@@ -49,22 +50,6 @@ namespace
 
     /** A key as the window's own handler takes it (AlertWindow's override is not public). */
     bool keyTo (juce::Component& window, const juce::KeyPress& key) { return window.keyPressed (key); }
-
-    /** The items of every open popup menu, as accessibility clients see them. */
-    std::vector<juce::AccessibilityHandler*> openMenuItems()
-    {
-        std::vector<juce::AccessibilityHandler*> items;
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* w = desktop.getComponent (i); w->isVisible())
-                for (auto* child : w->getChildren())
-                    if (auto* handler = child->getAccessibilityHandler();
-                        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
-                        items.push_back (handler);
-
-        return items;
-    }
 
     /** Opens the bar's preset menu and returns its items once they show. A menu closes at once
         when another process on the display takes the focus (the tests run side by side), so it

@@ -64,7 +64,7 @@ TEST (SettingsOverlay, CardIsCentredAndItsLabelsMoveWithIt)
         EXPECT_EQ (overlay.getQualityStrip().getTooltip(), "Oversampling factor. Higher is cleaner and costs more.");
 
         overlay.setVisible (true);
-        const auto image = test::snapshot (overlay);
+        const auto image = test::paintedImage (overlay);
         const auto dy = simple ? 110 - 254 : 0;
         const auto& colours = ui::ThemeManager::getInstance().color;
 

@@ -13,17 +13,6 @@ using namespace brulator::ui;
 
 namespace
 {
-    struct Strip
-    {
-        explicit Strip (UIContext& context) : strip (context, context.processor.getVisualState())
-        {
-            strip.setBounds (layout::shapeStrip);
-            strip.setVisible (true);
-        }
-
-        ShapeStrip strip;
-    };
-
     // The text areas of the two readouts, in the strip's coordinates.
     const juce::Rectangle<float> pitchText { 70, 57, 40, 26 };
     const juce::Rectangle<float> blendText { 298, 57, 40, 26 };
@@ -37,8 +26,8 @@ namespace
 TEST (ShapeStrip, ControlsSitOnTheirRowsWithTheirLooks)
 {
     PanelFixture f;
-    Strip s (f.context);
-    auto& strip = s.strip;
+    PlacedPanel<ShapeStrip> s (f, layout::shapeStrip);
+    auto& strip = s.panel;
 
     EXPECT_EQ (strip.getPitchKnob().getParameter(), &f.parameter (params::rowPitch));
     EXPECT_EQ (strip.getModeChoice().getParameter(), &f.parameter (params::rowPitchMode));
@@ -91,8 +80,8 @@ TEST (ShapeStrip, PitchOffDimsTheStretchAndBlendButLeavesThemUsable)
 {
     PanelFixture f;
     f.setFromHost (params::rowPitch, 0.0f);
-    Strip s (f.context);
-    auto& strip = s.strip;
+    PlacedPanel<ShapeStrip> s (f, layout::shapeStrip);
+    auto& strip = s.panel;
 
     struct Case { float semitones; bool active; };
     const Case cases[] { { 0.0f, false }, { 0.004f, false }, { 0.01f, true }, { -7.0f, true }, { -0.004f, false }, { -24.0f, true } };
@@ -124,16 +113,16 @@ TEST (ShapeStrip, BlendChangesRepaintTheStripWithTheNewText)
     PanelFixture f;
     f.setFromHost (params::rowPitch, 7.0f);
     f.setFromHost (params::rowPitchBlend, 100.0f);
-    Strip s (f.context);
-    const auto before = render (s.strip);
+    PlacedPanel<ShapeStrip> s (f, layout::shapeStrip);
+    const auto before = render (s.panel);
 
     {
-        RepaintWatch watch (s.strip);
+        RepaintWatch watch (s.panel);
         f.setFromHost (params::rowPitchBlend, 40.0f);
         EXPECT_TRUE (watch.whole());
     }
 
-    const auto after = render (s.strip);
+    const auto after = render (s.panel);
     int differing = 0;
 
     for (int y = 57; y < 83; ++y)
@@ -144,7 +133,7 @@ TEST (ShapeStrip, BlendChangesRepaintTheStripWithTheNewText)
 
     // The strip itself never asks the clock for a repaint: the readouts do not animate.
     f.frames (10);   // the blend knob's needle has arrived
-    RepaintWatch watch (s.strip);
+    RepaintWatch watch (s.panel);
     f.frames (3);
     EXPECT_TRUE (watch.none());
 }

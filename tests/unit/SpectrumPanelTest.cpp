@@ -42,14 +42,7 @@ namespace
 
     int inkPixels (const juce::Image& image, juce::Rectangle<int> area)
     {
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.3f)
-                    ++count;
-
-        return count;
+        return countPixels (image, area, [] (juce::Colour p) { return p.getPerceivedBrightness() > 0.3f; });
     }
 } // namespace
 
@@ -236,13 +229,13 @@ TEST_F (PanelTest, RepaintRegionHoldsEverythingTheMarkerDraws)
     brulator::test::visualStateOf (processor).boostFrequencyHz.store (3000.0f);
     settle();
     panel->mouseMove (mouseAt (*panel, at (3000.0f)));
-    const auto raised = snapshot (*panel);
+    const auto raised = paintedImage (*panel);
 
     brulator::test::visualStateOf (processor).boostGainDb.store (0.0f);
     brulator::test::visualStateOf (processor).boostFrequencyHz.store (300.0f);
     settle();
     panel->mouseExit (mouseAt (*panel, { 700.0f, 60.0f }));
-    const auto resting = snapshot (*panel);
+    const auto resting = paintedImage (*panel);
 
     const auto changed = differingArea (raised, resting);
     EXPECT_TRUE (panel->animationRegion().contains (changed)) << changed.toString();
@@ -313,7 +306,7 @@ TEST_F (PanelTest, ValuesThatAreNotNumbersReachNoTweenOrCurve)
     // A parameter the host set to NaN reads as its default: the Key Low bracket at 100 Hz.
     parameter (params::rowKeyLow).setValueNotifyingHost (nan);
     EXPECT_EQ (panel->bandEdgeAt (at (100.0f).toInt()), Target::lowEdge);
-    snapshot (*panel);
+    paintedImage (*panel);
 }
 
 TEST_F (PanelTest, FrequencyEditsMoveTheMarkerWithoutAudio)
@@ -360,12 +353,12 @@ TEST_F (PanelTest, MarkerLabelReadsTheFrequencyAndItsNearestNote)
 
 TEST_F (PanelTest, SimpleModeLeavesOutTheDbScaleAndKeepsTheEndLabelsOnThePanel)
 {
-    const auto normal = snapshot (*panel);
+    const auto normal = paintedImage (*panel);
     EXPECT_GT (inkPixels (normal, { 16, 28, 26, 70 }), 10);
 
     panel->expanded = true;
     panel->setBounds (0, 0, 388, 320);
-    const auto wide = snapshot (*panel);
+    const auto wide = paintedImage (*panel);
 
     // "20" and "20K" are drawn inside the panel's frequency row.
     EXPECT_GT (inkPixels (wide, { 0, 306, 20, 14 }), 5);
@@ -375,7 +368,7 @@ TEST_F (PanelTest, SimpleModeLeavesOutTheDbScaleAndKeepsTheEndLabelsOnThePanel)
 
     // Nothing is drawn into a panel without a plot.
     panel->setBounds (0, 0, 0, 0);
-    EXPECT_NO_THROW (snapshot (*panel));
+    EXPECT_NO_THROW (paintedImage (*panel));
 }
 
 TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneBefore)
@@ -394,7 +387,7 @@ TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneB
             placeResonance (brulator::test::inputAnalyserOf (processor), hz, magnitude);
 
         analyse();
-        return snapshot (*panel);
+        return paintedImage (*panel);
     };
 
     const auto four = analyseResonances ({ { 150.0f, 1000.0f }, { 400.0f, 800.0f }, { 900.0f, 600.0f }, { 1500.0f, 400.0f } });

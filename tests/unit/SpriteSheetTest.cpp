@@ -1,3 +1,4 @@
+#include "PixelTestSupport.h"
 #include "ui/AssetCache.h"
 #include "ui/SpriteSheet.h"
 
@@ -5,6 +6,8 @@
 
 using brulator::ui::AssetCache;
 using brulator::ui::SpriteSheet;
+using brulator::test::isBlank;
+using brulator::test::largestDifference;
 
 namespace
 {
@@ -18,32 +21,6 @@ namespace
         g.setColour (brush);
         sheet.drawFrameInternal (g, frame, area, opacity, fillAlpha);
         return image;
-    }
-
-    // Largest channel difference between two equally sized images.
-    int difference (const juce::Image& a, const juce::Image& b)
-    {
-        int worst = 0;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                worst = std::max ({ worst, std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
-                                    std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
-            }
-
-        return worst;
-    }
-
-    bool isBlank (const juce::Image& image)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() != 0)
-                    return false;
-
-        return true;
     }
 } // namespace
 
@@ -63,10 +40,10 @@ TEST (SpriteSheet, FramesAreCutFromTheirCellAtBothDensities)
         // One image pixel per output pixel: the drawn frame is exactly its cell.
         const auto column = c.drawn % 6, row = c.drawn / 6;
         const auto atOne = render (mascot, 256, 256, c.requested, { 0.0f, 0.0f, 256.0f, 256.0f });
-        EXPECT_LE (difference (atOne, normal.getClippedImage ({ column * 256, row * 256, 256, 256 })), 1);
+        EXPECT_LE (largestDifference (atOne, normal.getClippedImage ({ column * 256, row * 256, 256, 256 })), 1);
 
         const auto atTwo = render (mascot, 512, 512, c.requested, { 0.0f, 0.0f, 512.0f, 512.0f });
-        EXPECT_LE (difference (atTwo, dense.getClippedImage ({ column * 512, row * 512, 512, 512 })), 1);
+        EXPECT_LE (largestDifference (atTwo, dense.getClippedImage ({ column * 512, row * 512, 512, 512 })), 1);
     }
 }
 
@@ -90,8 +67,8 @@ TEST (SpriteSheet, TheDenseTwinIsUsedAboveOneAndAQuarter)
     const auto at321 = render (mascot, 321, 321, 5, { 0.0f, 0.0f, 321.0f, 321.0f });
     const SpriteSheet normalOnly { "gallix_brule_24.png", 0, 0, 6, 4, 24 }; // scale 1: never the twin
     const SpriteSheet denseOnly { "gallix_brule_24@2x.png", 0, 0, 6, 4, 24 };
-    EXPECT_EQ (difference (at320, render (normalOnly, 320, 320, 5, { 0.0f, 0.0f, 320.0f, 320.0f })), 0);
-    EXPECT_EQ (difference (at321, render (denseOnly, 321, 321, 5, { 0.0f, 0.0f, 321.0f, 321.0f })), 0);
+    EXPECT_EQ (largestDifference (at320, render (normalOnly, 320, 320, 5, { 0.0f, 0.0f, 320.0f, 320.0f })), 0);
+    EXPECT_EQ (largestDifference (at321, render (denseOnly, 321, 321, 5, { 0.0f, 0.0f, 321.0f, 321.0f })), 0);
 }
 
 TEST (SpriteSheet, FramesAreFittedAndCentred)
@@ -99,7 +76,7 @@ TEST (SpriteSheet, FramesAreFittedAndCentred)
     // 256 x 256 cells into 300 x 200: 200 x 200 with 50 px on either side.
     const auto wide = render (mascot, 300, 200, 23, { 0.0f, 0.0f, 300.0f, 200.0f });
     const auto placed = render (mascot, 300, 200, 23, { 50.0f, 0.0f, 200.0f, 200.0f });
-    EXPECT_EQ (difference (wide, placed), 0);
+    EXPECT_EQ (largestDifference (wide, placed), 0);
 
     int left = 300, right = -1;
     for (int y = 0; y < 200; ++y)
@@ -121,7 +98,7 @@ TEST (SpriteSheet, OpacityGatesOrFadesAndTheMaskTakesTheBrush)
 
     EXPECT_TRUE (isBlank (render (mascot, 128, 128, 12, area, 0.0f)));
     EXPECT_TRUE (isBlank (render (mascot, 128, 128, 12, area, -1.0f)));
-    EXPECT_EQ (difference (render (mascot, 128, 128, 12, area, 1.7f), full), 0);
+    EXPECT_EQ (largestDifference (render (mascot, 128, 128, 12, area, 1.7f), full), 0);
 
     const auto half = render (mascot, 128, 128, 12, area, 0.5f);
     EXPECT_NEAR (half.getPixelAt (64, 66).getAlpha(), 128, 2);
@@ -129,7 +106,7 @@ TEST (SpriteSheet, OpacityGatesOrFadesAndTheMaskTakesTheBrush)
     // Fill-alpha mode: the brush's colour through the frame's alpha; opacity only gates.
     const juce::Colour brush (0xff20c040);
     const auto masked = render (mascot, 128, 128, 12, area, 0.3f, true, brush);
-    EXPECT_EQ (difference (masked, render (mascot, 128, 128, 12, area, 1.0f, true, brush)), 0);
+    EXPECT_EQ (largestDifference (masked, render (mascot, 128, 128, 12, area, 1.0f, true, brush)), 0);
 
     for (int y = 0; y < 128; y += 3)
         for (int x = 0; x < 128; x += 3)

@@ -16,17 +16,6 @@ using namespace brulator::ui;
 
 namespace
 {
-    struct Panel
-    {
-        explicit Panel (PanelFixture& f) : panel (f.context, f.processor.getVisualState())
-        {
-            panel.setBounds (layout::panel::stereo);
-            panel.setVisible (true);
-        }
-
-        StereoPanel panel;
-    };
-
     // The meter in the panel's coordinates, its bar row, and the two halves of the bar's reach.
     const juce::Rectangle<float> meter { 16, 100, 248, 8 };
     const juce::Rectangle<float> barRow { 16, 103, 248, 2 };
@@ -64,7 +53,7 @@ namespace
 TEST (StereoPanel, KnobsSitOnTheirRowsWithTheirLooks)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<StereoPanel> p (f, layout::panel::stereo);
     auto& width = p.panel.getWidthKnob();
     auto& bass = p.panel.getBassMonoKnob();
 
@@ -97,7 +86,7 @@ TEST (StereoPanel, KnobsSitOnTheirRowsWithTheirLooks)
 TEST (StereoPanel, ReadoutsShowTheirValuesActiveOnlyAwayFromNeutral)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<StereoPanel> p (f, layout::panel::stereo);
 
     struct Case { int row; float value; juce::Rectangle<float> text; bool active; const char* shown; };
     const Case cases[] {
@@ -141,7 +130,7 @@ TEST (StereoPanel, ReadoutsShowTheirValuesActiveOnlyAwayFromNeutral)
 TEST (StereoPanel, BarGrowsFromTheCentreInEmberOrWarning)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<StereoPanel> p (f, layout::panel::stereo);
     const auto& colours = themeColours();
 
     showCorrelation (f, 1.0f, true);
@@ -171,7 +160,7 @@ TEST (StereoPanel, BarGrowsFromTheCentreInEmberOrWarning)
 TEST (StereoPanel, InvalidCorrelationFadesTheBarMarkAndScaleWhileTheValueFollows)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<StereoPanel> p (f, layout::panel::stereo);
     const auto& colours = themeColours();
 
     // Before any audio the correlation is 1 and not valid: no bar.
@@ -209,7 +198,7 @@ TEST (StereoPanel, InvalidCorrelationFadesTheBarMarkAndScaleWhileTheValueFollows
 TEST (StereoPanel, ClockRepaintsTheMeterAndTheScaleItFades)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<StereoPanel> p (f, layout::panel::stereo);
     RepaintWatch watch (p.panel);
 
     const juce::Rectangle<int> region (14, 98, 252, 22);
@@ -231,7 +220,7 @@ TEST (StereoPanel, ClockRepaintsTheMeterAndTheScaleItFades)
 TEST (StereoPanel, NonFiniteCorrelationReadsAsOneAndNeverFreezesTheMeter)
 {
     PanelFixture f;
-    Panel p (f);
+    PlacedPanel<StereoPanel> p (f, layout::panel::stereo);
 
     for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                       -std::numeric_limits<float>::infinity() })

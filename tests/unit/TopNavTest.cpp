@@ -399,7 +399,7 @@ TEST_F (TopNavTest, LongNamesAreCutToTheButtonAndKeepTheDirtyMark)
 
 TEST_F (TopNavTest, PaintsTheLogoTitleAndMakerLine)
 {
-    auto image = test::snapshot (*nav);
+    auto image = test::paintedImage (*nav);
 
     EXPECT_GT (test::countPixelsNear (image, { 63, 7, 130, 25 }, juce::Colour (0xfff3f0ea), 12), 80) << "the title";
     EXPECT_GT (test::countEmberPixels (image, { 12, 4, 50, 50 }), 40) << "the bolt of the logo";

@@ -1,3 +1,4 @@
+#include "PixelTestSupport.h"
 #include "core/PluginProcessor.h"
 #include "ui/Decorations.h"
 #include "ui/TrackedText.h"
@@ -10,6 +11,7 @@
 
 using namespace brulator;
 using namespace brulator::ui;
+using brulator::test::isBlank;
 
 namespace
 {
@@ -83,11 +85,6 @@ namespace
                     return false;
 
         return true;
-    }
-
-    bool isBlank (const juce::Image& image)
-    {
-        return sameImages (image, juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true));
     }
 } // namespace
 

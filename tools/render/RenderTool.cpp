@@ -4,14 +4,12 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -30,27 +28,6 @@ namespace
         juce::int64 blockSize = RenderTool::defaultBlockSize;
         std::vector<std::pair<juce::String, double>> settings;
     };
-
-    struct Input
-    {
-        juce::AudioBuffer<float> samples;
-        double sampleRate = 0.0;
-    };
-
-    /** The whole text as one number, nothing before or after it; from_chars takes no locale. */
-    template <typename Number>
-    std::optional<Number> parseNumber (const juce::String& text)
-    {
-        const auto s = text.toStdString();
-        Number value {};
-        const auto* end = s.data() + s.size();
-        const auto [stop, error] = std::from_chars (s.data(), end, value);
-
-        if (s.empty() || error != std::errc() || stop != end)
-            return {};
-
-        return value;
-    }
 
     juce::String quoted (const juce::String& text)
     {
@@ -88,14 +65,14 @@ namespace
 
             if (arg == "--program")
             {
-                options.program = parseNumber<juce::int64> (value);
+                options.program = RenderTool::parseNumber<juce::int64> (value);
 
                 if (! options.program.has_value())
                     return juce::Result::fail ("--program needs a whole number, not " + quoted (value));
             }
             else if (arg == "--block")
             {
-                const auto size = parseNumber<juce::int64> (value);
+                const auto size = RenderTool::parseNumber<juce::int64> (value);
 
                 if (! size.has_value() || *size < 1 || *size > RenderTool::maxBlockSize)
                     return juce::Result::fail ("--block needs a whole number from 1 to "
@@ -106,7 +83,7 @@ namespace
             else
             {
                 const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-                const auto number = parseNumber<double> (value.fromFirstOccurrenceOf ("=", false, false).trim());
+                const auto number = RenderTool::parseNumber<double> (value.fromFirstOccurrenceOf ("=", false, false).trim());
 
                 if (! value.containsChar ('=') || id.isEmpty())
                     return juce::Result::fail ("--set needs id=value, not " + quoted (value));
@@ -123,87 +100,6 @@ namespace
 
         options.input = positional[0];
         options.output = positional[1];
-        return juce::Result::ok();
-    }
-
-    /** Reads the whole file, refusing before any sample buffer is made when the header claims
-        more sample frames than the file holds. */
-    juce::Result readInput (const juce::File& file, Input& input)
-    {
-        const auto name = file.getFullPathName();
-        juce::WavAudioFormat wav;
-        auto stream = file.createInputStream();
-        const std::unique_ptr<juce::AudioFormatReader> reader (
-            stream != nullptr ? wav.createReaderFor (stream.release(), true) : nullptr);
-
-        if (reader == nullptr)
-            return juce::Result::fail ("cannot read " + name + " as WAV");
-
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            return juce::Result::fail (name + " has " + juce::String (reader->numChannels)
-                                       + " channels; the input must be mono or stereo");
-
-        if (reader->bitsPerSample != 8 && reader->bitsPerSample != 16 && reader->bitsPerSample != 24
-            && reader->bitsPerSample != 32)
-            return juce::Result::fail (name + " holds " + juce::String (reader->bitsPerSample)
-                                       + "-bit samples; the input must hold 8, 16, 24 or 32-bit samples");
-
-        if (! (reader->sampleRate >= RenderTool::minSampleRate && reader->sampleRate <= RenderTool::maxSampleRate))
-            return juce::Result::fail (name + " is at " + numberText (reader->sampleRate) + " Hz; the input's rate must be from "
-                                       + numberText (RenderTool::minSampleRate) + " to "
-                                       + numberText (RenderTool::maxSampleRate) + " Hz");
-
-        const auto numChannels = (int) reader->numChannels;
-        const auto claimed = reader->lengthInSamples;
-        input.sampleRate = reader->sampleRate;
-
-        if (claimed == 0)
-        {
-            input.samples.setSize (numChannels, 0);
-            return juce::Result::ok();
-        }
-
-        // The mapping covers only what the file holds, whatever its header says.
-        const std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (wav.createMemoryMappedReader (file));
-        const auto mappedOk = mapped != nullptr && mapped->mapEntireFile();
-        const auto held = mappedOk ? mapped->getMappedSection().getLength() : (juce::int64) 0;
-
-        if (held < claimed)
-            return juce::Result::fail (name + " is truncated: its header claims " + juce::String (claimed)
-                                       + " sample frames, the file holds " + juce::String (held));
-
-        if (claimed > std::numeric_limits<int>::max())
-            return juce::Result::fail (name + " is too long; the input must be shorter than 2^31 samples");
-
-        input.samples.setSize (numChannels, (int) claimed);
-        mapped->read (&input.samples, 0, (int) claimed, 0, true, numChannels > 1);
-        return juce::Result::ok();
-    }
-
-    /** Sets each value after checking it against its parameter's range (and, for switches,
-        choices and counts, that it is whole). */
-    juce::Result applySettings (BrulatorProcessor& processor, const Options& options)
-    {
-        for (const auto& [id, value] : options.settings)
-        {
-            auto* parameter = processor.getParameterState().getParameter (id);
-
-            if (parameter == nullptr)
-                return juce::Result::fail ("--set " + id + ": no parameter " + quoted (id));
-
-            const auto range = parameter->getNormalisableRange();
-            const auto stepped = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr
-                                 || dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr
-                                 || dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr;
-
-            if (value < range.start || value > range.end || (stepped && value != std::round (value)))
-                return juce::Result::fail ("--set " + id + "=" + numberText (value) + ": " + id + " takes "
-                                           + (stepped ? "a whole number from " : "a value from ")
-                                           + numberText (range.start) + " to " + numberText (range.end));
-
-            setParameter (processor, id, (float) value);
-        }
-
         return juce::Result::ok();
     }
 
@@ -242,6 +138,79 @@ namespace
         return temporary.overwriteTargetFileWithTemporary() ? juce::Result::ok() : failure;
     }
 } // namespace
+
+juce::Result RenderTool::readInput (const juce::File& file, Input& input)
+{
+    const auto name = file.getFullPathName();
+    juce::WavAudioFormat wav;
+    auto stream = file.createInputStream();
+    const std::unique_ptr<juce::AudioFormatReader> reader (
+        stream != nullptr ? wav.createReaderFor (stream.release(), true) : nullptr);
+
+    if (reader == nullptr)
+        return juce::Result::fail ("cannot read " + name + " as WAV");
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        return juce::Result::fail (name + " has " + juce::String (reader->numChannels)
+                                   + " channels; the input must be mono or stereo");
+
+    if (reader->bitsPerSample != 8 && reader->bitsPerSample != 16 && reader->bitsPerSample != 24
+        && reader->bitsPerSample != 32)
+        return juce::Result::fail (name + " holds " + juce::String (reader->bitsPerSample)
+                                   + "-bit samples; the input must hold 8, 16, 24 or 32-bit samples");
+
+    if (! (reader->sampleRate >= RenderTool::minSampleRate && reader->sampleRate <= RenderTool::maxSampleRate))
+        return juce::Result::fail (name + " is at " + numberText (reader->sampleRate) + " Hz; the input's rate must be from "
+                                   + numberText (RenderTool::minSampleRate) + " to "
+                                   + numberText (RenderTool::maxSampleRate) + " Hz");
+
+    const auto numChannels = (int) reader->numChannels;
+    const auto claimed = reader->lengthInSamples;
+    input.sampleRate = reader->sampleRate;
+
+    if (claimed == 0)
+    {
+        input.samples.setSize (numChannels, 0);
+        return juce::Result::ok();
+    }
+
+    // The mapping covers only what the file holds, whatever its header says.
+    const std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (wav.createMemoryMappedReader (file));
+    const auto mappedOk = mapped != nullptr && mapped->mapEntireFile();
+    const auto held = mappedOk ? mapped->getMappedSection().getLength() : (juce::int64) 0;
+
+    if (held < claimed)
+        return juce::Result::fail (name + " is truncated: its header claims " + juce::String (claimed)
+                                   + " sample frames, the file holds " + juce::String (held));
+
+    if (claimed > std::numeric_limits<int>::max())
+        return juce::Result::fail (name + " is too long; the input must be shorter than 2^31 samples");
+
+    input.samples.setSize (numChannels, (int) claimed);
+    mapped->read (&input.samples, 0, (int) claimed, 0, true, numChannels > 1);
+    return juce::Result::ok();
+}
+
+juce::Result RenderTool::applySetting (BrulatorProcessor& processor, const juce::String& id, double value)
+{
+    auto* parameter = processor.getParameterState().getParameter (id);
+
+    if (parameter == nullptr)
+        return juce::Result::fail ("--set " + id + ": no parameter " + quoted (id));
+
+    const auto range = parameter->getNormalisableRange();
+    const auto stepped = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr
+                         || dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr
+                         || dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr;
+
+    if (value < range.start || value > range.end || (stepped && value != std::round (value)))
+        return juce::Result::fail ("--set " + id + "=" + numberText (value) + ": " + id + " takes "
+                                   + (stepped ? "a whole number from " : "a value from ")
+                                   + numberText (range.start) + " to " + numberText (range.end));
+
+    setParameter (processor, id, (float) value);
+    return juce::Result::ok();
+}
 
 int RenderTool::run (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
@@ -282,8 +251,9 @@ int RenderTool::run (const juce::StringArray& arguments, std::ostream& out, std:
         processor.setCurrentProgram ((int) *options.program);
     }
 
-    if (const auto applied = applySettings (processor, options); applied.failed())
-        return refuse (applied);
+    for (const auto& [id, value] : options.settings)
+        if (const auto applied = applySetting (processor, id, value); applied.failed())
+            return refuse (applied);
 
     const auto output = renderBuffer (processor, input.samples, input.sampleRate, (int) options.blockSize);
 

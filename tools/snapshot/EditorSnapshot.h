@@ -5,6 +5,7 @@
 // the snapshot tool, the editor benchmark and the editor tests.
 
 #include "editor/PluginEditor.h"
+#include "tools/snapshot/ManualClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,22 +14,6 @@
 
 namespace brulator::snapshot
 {
-
-/** A tick counter that moves only when told to, in the animation clock's own ticks. */
-struct ManualClock
-{
-    juce::int64 now = 1000;
-
-    ui::AnimationManager::TickSource source()
-    {
-        return [this] { return now; };
-    }
-
-    void advanceSeconds (double seconds)
-    {
-        now += (juce::int64) (seconds * (double) juce::Time::getHighResolutionTicksPerSecond());
-    }
-};
 
 /** The editor's surroundings for a headless run: the given clock, no display (so any scale up to
     2 is allowed) and a settings file of its own instead of the user's. */

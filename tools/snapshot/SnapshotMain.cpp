@@ -12,15 +12,19 @@
 // pixels. --settings opens the settings overlay; --notice shows an update notice.
 
 #include "core/UpdateCheck.h"
+#include "tools/render/OfflineRender.h"
+#include "tools/render/RenderTool.h"
 #include "tools/snapshot/EditorSnapshot.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -32,15 +36,18 @@ namespace
         return 1;
     }
 
-    bool parseNumber (const juce::String& text, double& value)
+    using brulator::render::RenderTool;
+
+    /** A number within [low, high], the whole text and nothing else. */
+    template <typename Number>
+    std::optional<Number> numberIn (const juce::String& text, Number low, Number high)
     {
-        const auto t = text.trim();
+        const auto value = RenderTool::parseNumber<Number> (text);
 
-        if (t.isEmpty() || ! t.containsOnly ("-+.0123456789eE"))
-            return false;
+        if (! value.has_value() || ! (*value >= low && *value <= high))
+            return {};
 
-        value = t.getDoubleValue();
-        return std::isfinite (value);
+        return value;
     }
 
     /** The signal to feed: a file at its own rate, or one generated at 48 kHz. */
@@ -50,31 +57,22 @@ namespace
         double sampleRate = 48000.0;
     };
 
-    bool readWav (const juce::File& file, Audio& audio, juce::String& error)
+    /** The file through the render tool's checks; ten seconds of it are plenty for a picture. */
+    juce::Result readWav (const juce::File& file, Audio& audio)
     {
-        juce::WavAudioFormat wav;
-        auto stream = file.createInputStream();
-        std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? wav.createReaderFor (stream.release(), true)
-                                                                           : nullptr);
-        if (reader == nullptr)
-        {
-            error = "cannot read " + file.getFullPathName() + " as WAV";
-            return false;
-        }
+        RenderTool::Input input;
 
-        // Ten seconds are plenty for a picture.
-        const auto length = (int) std::min (reader->lengthInSamples, (juce::int64) (reader->sampleRate * 10.0));
+        if (const auto read = RenderTool::readInput (file, input); read.failed())
+            return read;
 
-        if (reader->numChannels < 1 || reader->numChannels > 2 || length < 1)
-        {
-            error = "the audio must be mono or stereo and not empty";
-            return false;
-        }
+        if (input.samples.getNumSamples() < 1)
+            return juce::Result::fail (file.getFullPathName() + " holds no audio");
 
-        audio.sampleRate = reader->sampleRate;
-        audio.buffer.setSize ((int) reader->numChannels, length);
-        reader->read (&audio.buffer, 0, length, 0, true, reader->numChannels > 1);
-        return true;
+        const auto length = (int) std::min ((double) input.samples.getNumSamples(), input.sampleRate * 10.0);
+        audio.sampleRate = input.sampleRate;
+        audio.buffer = std::move (input.samples);
+        audio.buffer.setSize (audio.buffer.getNumChannels(), length, true);
+        return juce::Result::ok();
     }
 
     Audio generate (bool noise, double sineHz)
@@ -128,59 +126,101 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray positional, settings;
+    juce::StringArray positional;
+    std::vector<std::pair<juce::String, double>> settings;
+    std::optional<juce::Rectangle<int>> crop;
     double scale = 1.0, sineHz = 0.0;
-    int program = -1, ticks = 30;
+    juce::int64 program = -1, ticks = 30;
     bool simple = false, noise = false, openSettings = false, list = false;
-    juce::String audioFile, component, crop, notice;
+    juce::String audioFile, component, notice;
+    const juce::StringArray takesValue { "--scale", "--program", "--ticks", "--sine", "--set",
+                                         "--audio", "--component", "--crop", "--notice" };
 
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String arg (argv[i]);
-        const auto hasValue = i + 1 < argc;
-        double number = 0.0;
+        const auto arg = juce::String::fromUTF8 (argv[i]);
 
-        if (arg == "--scale" && hasValue)
+        if (! arg.startsWith ("--"))
         {
-            if (! parseNumber (argv[++i], scale) || scale < 0.75 || scale > 2.0)
+            positional.add (arg);
+            continue;
+        }
+
+        if (takesValue.contains (arg) && i + 1 >= argc)
+            return fail (arg + " needs a value");
+
+        if (arg == "--scale")
+        {
+            const auto value = numberIn (juce::String::fromUTF8 (argv[++i]), 0.75, 2.0);
+
+            if (! value.has_value())
                 return fail ("--scale needs a number from 0.75 to 2");
-        }
-        else if (arg == "--program" && hasValue)
-        {
-            if (! parseNumber (argv[++i], number) || number < 0)
-                return fail ("--program needs a number");
 
-            program = (int) number;
+            scale = *value;
         }
-        else if (arg == "--ticks" && hasValue)
+        else if (arg == "--program")
         {
-            if (! parseNumber (argv[++i], number) || number < 0 || number > 100000)
-                return fail ("--ticks needs a number from 0 to 100000");
+            const auto value = numberIn<juce::int64> (juce::String::fromUTF8 (argv[++i]), 0, std::numeric_limits<int>::max());
 
-            ticks = (int) number;
+            if (! value.has_value())
+                return fail ("--program needs a whole number");
+
+            program = *value;
         }
-        else if (arg == "--sine" && hasValue)
+        else if (arg == "--ticks")
         {
-            if (! parseNumber (argv[++i], sineHz) || sineHz <= 0.0 || sineHz >= 24000.0)
+            const auto value = numberIn<juce::int64> (juce::String::fromUTF8 (argv[++i]), 0, 100000);
+
+            if (! value.has_value())
+                return fail ("--ticks needs a whole number from 0 to 100000");
+
+            ticks = *value;
+        }
+        else if (arg == "--sine")
+        {
+            const auto value = RenderTool::parseNumber<double> (juce::String::fromUTF8 (argv[++i]));
+
+            if (! value.has_value() || ! (*value > 0.0 && *value < 24000.0))
                 return fail ("--sine needs a frequency below 24000 Hz");
-        }
-        else if (arg == "--set" && hasValue)
-        {
-            settings.add (argv[++i]);
 
-            if (! settings[settings.size() - 1].containsChar ('='))
-                return fail ("--set needs id=value");
+            sineHz = *value;
         }
-        else if (arg == "--audio" && hasValue)   audioFile = argv[++i];
-        else if (arg == "--component" && hasValue) component = argv[++i];
-        else if (arg == "--crop" && hasValue)    crop = argv[++i];
-        else if (arg == "--notice" && hasValue)  notice = argv[++i];
-        else if (arg == "--simple")              simple = true;
-        else if (arg == "--noise")               noise = true;
-        else if (arg == "--settings")            openSettings = true;
-        else if (arg == "--list")                list = true;
-        else if (arg.startsWith ("--"))          return fail ("unknown option " + arg);
-        else                                     positional.add (arg);
+        else if (arg == "--set")
+        {
+            const auto setting = juce::String::fromUTF8 (argv[++i]);
+            const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto value = RenderTool::parseNumber<double> (setting.fromFirstOccurrenceOf ("=", false, false).trim());
+
+            if (! setting.containsChar ('=') || id.isEmpty())
+                return fail ("--set needs id=value");
+
+            if (! value.has_value() || ! std::isfinite (*value))
+                return fail ("--set " + setting + ": the value is not a finite number");
+
+            settings.emplace_back (id, *value);
+        }
+        else if (arg == "--crop")
+        {
+            juce::StringArray parts;
+            parts.addTokens (juce::String::fromUTF8 (argv[++i]), ",", {});
+            std::optional<int> numbers[4];
+
+            for (int p = 0; p < 4 && parts.size() == 4; ++p)
+                numbers[p] = RenderTool::parseNumber<int> (parts[p].trim());
+
+            if (! std::all_of (std::begin (numbers), std::end (numbers), [] (const auto& n) { return n.has_value(); }))
+                return fail ("--crop needs x,y,w,h in whole pixels");
+
+            crop = juce::Rectangle<int> (*numbers[0], *numbers[1], *numbers[2], *numbers[3]);
+        }
+        else if (arg == "--audio")     audioFile = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--component") component = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--notice")    notice = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--simple")    simple = true;
+        else if (arg == "--noise")     noise = true;
+        else if (arg == "--settings")  openSettings = true;
+        else if (arg == "--list")      list = true;
+        else                           return fail ("unknown option " + arg);
     }
 
     if (positional.size() != (list ? 0 : 1))
@@ -194,10 +234,9 @@ int main (int argc, char** argv)
     if (audioFile.isNotEmpty())
     {
         Audio fromFile;
-        juce::String error;
 
-        if (! readWav (juce::File::getCurrentWorkingDirectory().getChildFile (audioFile), fromFile, error))
-            return fail (error);
+        if (const auto read = readWav (juce::File::getCurrentWorkingDirectory().getChildFile (audioFile), fromFile); read.failed())
+            return fail (read.getErrorMessage());
 
         audio = std::move (fromFile);
     }
@@ -211,12 +250,7 @@ int main (int argc, char** argv)
 
     if (audio.has_value())
     {
-        const auto set = audio->buffer.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-
-        if (! processor.setBusesLayout (layout))
+        if (! brulator::render::setChannelCount (processor, audio->buffer.getNumChannels()))
             return fail ("the processor refuses this channel count");
 
         processor.setRateAndBufferSizeDetails (audio->sampleRate, blockSize);
@@ -228,20 +262,12 @@ int main (int argc, char** argv)
         if (program >= processor.getNumPrograms())
             return fail ("no program " + juce::String (program));
 
-        processor.setCurrentProgram (program);
+        processor.setCurrentProgram ((int) program);
     }
 
-    for (const auto& setting : settings)
-    {
-        const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-        double value = 0.0;
-        auto* parameter = processor.getParameterState().getParameter (id);
-
-        if (parameter == nullptr || ! parseNumber (setting.fromFirstOccurrenceOf ("=", false, false), value))
-            return fail ("cannot set " + setting);
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
-    }
+    for (const auto& [id, value] : settings)
+        if (const auto applied = RenderTool::applySetting (processor, id, value); applied.failed())
+            return fail (applied.getErrorMessage());
 
     if (notice.isNotEmpty())
     {
@@ -288,7 +314,7 @@ int main (int argc, char** argv)
 
     auto image = headless.render();
 
-    if (component.isNotEmpty() || crop.isNotEmpty())
+    if (component.isNotEmpty() || crop.has_value())
     {
         juce::Rectangle<int> area;
 
@@ -302,14 +328,7 @@ int main (int argc, char** argv)
         }
         else
         {
-            juce::StringArray parts;
-            parts.addTokens (crop, ",", {});
-
-            if (parts.size() != 4)
-                return fail ("--crop needs x,y,w,h");
-
-            area = headless.canvasToEditor ({ parts[0].getIntValue(), parts[1].getIntValue(),
-                                              parts[2].getIntValue(), parts[3].getIntValue() });
+            area = headless.canvasToEditor (*crop);
 
             if (area.isEmpty())
                 return fail ("--crop lies outside the editor");
