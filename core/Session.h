@@ -71,7 +71,9 @@ public:
 
     /** Makes `source` the live parameter state and clears the undo history. The tree that goes
         live always holds one valid value per parameter: a value that is not a number reads 0,
-        and a parameter that `source` does not name keeps its current value. */
+        and a parameter that `source` does not name keeps its current value. Afterwards every
+        parameter reads exactly the normalised value of its entry, also a switch that a host
+        had left between its steps. */
     void replaceParameterState (const juce::ValueTree& source);
 
 private:
