@@ -138,7 +138,9 @@ void Session::restore (const juce::ValueTree& root)
 
     const std::lock_guard<std::mutex> guard (lock);
     activeSlot = restoredActiveSlot;
-    program = juce::isPositiveAndBelow (restoredProgram, PresetManager::numFactoryPresets()) ? restoredProgram : 0;
+    program = restoredProgram == noProgram || juce::isPositiveAndBelow (restoredProgram, PresetManager::numFactoryPresets())
+                  ? restoredProgram
+                  : 0;
 
     for (size_t i = 0; i < slots.size(); ++i)
         if (restoredSlots[i].isValid())

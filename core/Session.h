@@ -37,7 +37,11 @@ public:
     /** 0 (A) or 1 (B): the slot that the live parameters stand for. */
     int getActiveSlot() const;
 
-    /** The host program last set through the processor. */
+    /** What `getProgram` holds while no host program was chosen: in a new instance, and after
+        restoring a session that was saved so. It is saved as such. */
+    static constexpr int noProgram = -1;
+
+    /** The host program last set through the processor, or `noProgram`. */
     int getProgram() const;
     void setProgram (int newProgram);
 
@@ -90,7 +94,7 @@ private:
     mutable std::mutex lock;
     std::array<juce::ValueTree, 2> slots;
     int activeSlot = 0;
-    int program = 0;
+    int program = noProgram;
 
     JUCE_DECLARE_NON_COPYABLE (Session)
 };

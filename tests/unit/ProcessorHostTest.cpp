@@ -1,7 +1,10 @@
 #include "StateTestSupport.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <thread>
 
 using namespace brulator;
@@ -47,6 +50,113 @@ TEST (ProcessorHost, ProgramsAreTheFactoryPresets)
 
     processor.changeProgramName (3, "Renamed");
     EXPECT_EQ (processor.getProgramName (3), "Well Done");
+}
+
+TEST (ProcessorHost, ANewInstanceHoldsNoProgramSoChoosingOffLoadsIt)
+{
+    BrulatorProcessor processor;
+    EXPECT_EQ (processor.getSession().getProgram(), Session::noProgram);
+
+    // A VST3 wrapper calls setCurrentProgram only for a program other than this answer.
+    EXPECT_EQ (processor.getCurrentProgram(), 24);
+    EXPECT_FLOAT_EQ (processor.getParameterManager().get (params::rowBrule), 40.0f);
+
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Off");
+    EXPECT_FLOAT_EQ (processor.getParameterManager().get (params::rowBrule), 0.0f);
+}
+
+namespace
+{
+    /** What a host wrapper hears from the processor, and whether it heard it on the message
+        thread. */
+    struct HostWrapperEar : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                heardOnMessageThread[index] = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.programChanged)
+                (juce::MessageManager::existsAndIsCurrentThread() ? programChanges : programChangesOffThread)++;
+        }
+
+        std::map<int, float> heardOnMessageThread;
+        std::atomic<int> programChanges { 0 }, programChangesOffThread { 0 };
+    };
+} // namespace
+
+TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
+{
+    BrulatorProcessor donor;
+    donor.setCurrentProgram (11);
+    const auto block = test::saveState (donor);
+
+    struct Case
+    {
+        const char* label;
+        bool fromAnotherThread, restore, everyValueRetold;
+    };
+
+    const Case cases[] {
+        // Off the message thread, the values a wrapper took for the next block are told again.
+        { "program change from a host thread", true, false, true },
+        { "program change on the message thread", false, false, false },
+        // A VST3 host reads the values itself after a restore.
+        { "restore from a host thread", true, true, false },
+        { "restore on the message thread", false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrulatorProcessor processor;
+        test::moveEveryParameter (processor, 3.0f);
+        HostWrapperEar ear;
+        processor.addListener (&ear);
+
+        const auto act = [&]
+        {
+            if (c.restore)
+                processor.setStateInformation (block.getData(), (int) block.getSize());
+            else
+                processor.setCurrentProgram (11);
+        };
+
+        if (c.fromAnotherThread)
+            std::thread (act).join();
+        else
+            act();
+
+        const auto heardBefore = ear.heardOnMessageThread;
+        test::pumpMessages();
+
+        EXPECT_EQ (processor.getCurrentProgram(), 11) << c.label;
+        EXPECT_EQ (ear.programChanges, 1) << c.label;
+        EXPECT_EQ (ear.programChangesOffThread, 0) << c.label;
+
+        for (int index = 0; index < params::numParams; ++index)
+        {
+            const auto value = processor.getParameters()[index]->getValue();
+            const auto heard = ear.heardOnMessageThread.find (index);
+            const auto toldLater = heard != ear.heardOnMessageThread.end() && heardBefore.count (index) == 0;
+
+            if (c.everyValueRetold)
+            {
+                ASSERT_TRUE (toldLater) << c.label << ": " << params::paramTable[(size_t) index].id;
+                EXPECT_EQ (heard->second, value) << c.label << ": " << params::paramTable[(size_t) index].id;
+            }
+            else
+            {
+                EXPECT_FALSE (toldLater) << c.label << ": " << params::paramTable[(size_t) index].id;
+            }
+        }
+
+        processor.removeListener (&ear);
+    }
 }
 
 TEST (ProcessorHost, AcceptsOnlyMatchingMonoOrStereoLayouts)

@@ -48,7 +48,7 @@ TEST (SessionState, BlockIsTheFrameworkLayoutWithTheSessionTree)
     EXPECT_EQ (xml->getDoubleAttribute ("editorScale"), 0.0);
     EXPECT_EQ (xml->getIntAttribute ("simpleMode"), 0);
     EXPECT_EQ (xml->getIntAttribute ("activeSlot"), 0);
-    EXPECT_EQ (xml->getIntAttribute ("program"), 0);
+    EXPECT_EQ (xml->getIntAttribute ("program"), -1) << "no host program chosen yet";
 
     ASSERT_EQ (xml->getNumChildElements(), 2);
     const auto* parameters = xml->getChildElement (0);
@@ -189,6 +189,7 @@ TEST (SessionState, AttributesReadLeniently)
         { "activeSlot=\"-2\" program=\"24\" editorScale=\"1.5\" simpleMode=\"1\"", 0, 24, 1.5f, true },
         { "activeSlot=\"B\" program=\"many\" editorScale=\"big\" simpleMode=\"0\"", 0, 0, 0.0f, false },
         { "program=\"25\"", 0, 0, 0.0f, false },
+        { "program=\"-1\"", 0, Session::noProgram, 0.0f, false },
         { "program=\"2147483647\"", 0, 0, 0.0f, false },
         { "editorScale=\"1e999\" simpleMode=\"true\"", 0, 0, 0.0f, true },
         { "editorScale=\"nan\"", 0, 0, 0.0f, false },
