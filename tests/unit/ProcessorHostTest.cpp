@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <vector>
 
 using namespace brulator;
 using juce::AudioChannelSet;
@@ -96,19 +97,24 @@ TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
     donor.setCurrentProgram (11);
     const auto block = test::saveState (donor);
 
+    enum class Action { hostProgram, restore, editorLoad };
+
     struct Case
     {
         const char* label;
-        bool fromAnotherThread, restore, everyValueRetold;
+        Action action;
+        bool fromAnotherThread, everyValueRetold;
     };
 
     const Case cases[] {
         // Off the message thread, the values a wrapper took for the next block are told again.
-        { "program change from a host thread", true, false, true },
-        { "program change on the message thread", false, false, false },
+        { "program change from a host thread", Action::hostProgram, true, true },
+        { "program change on the message thread", Action::hostProgram, false, false },
         // A VST3 host reads the values itself after a restore.
-        { "restore from a host thread", true, true, false },
-        { "restore on the message thread", false, true, false },
+        { "restore from a host thread", Action::restore, true, false },
+        { "restore on the message thread", Action::restore, false, false },
+        // The editor's preset menu: the values go out as they change, the host program stays.
+        { "preset load from the editor", Action::editorLoad, false, false },
     };
 
     for (const auto& c : cases)
@@ -118,12 +124,19 @@ TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
         HostWrapperEar ear;
         processor.addListener (&ear);
 
+        std::vector<float> before;
+
+        for (auto* parameter : processor.getParameters())
+            before.push_back (parameter->getValue());
+
         const auto act = [&]
         {
-            if (c.restore)
-                processor.setStateInformation (block.getData(), (int) block.getSize());
-            else
-                processor.setCurrentProgram (11);
+            switch (c.action)
+            {
+                case Action::hostProgram: processor.setCurrentProgram (11); break;
+                case Action::restore:     processor.setStateInformation (block.getData(), (int) block.getSize()); break;
+                case Action::editorLoad:  processor.getPresetManager().loadFactoryPreset (11); break;
+            }
         };
 
         if (c.fromAnotherThread)
@@ -134,24 +147,34 @@ TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
         const auto heardBefore = ear.heardOnMessageThread;
         test::pumpMessages();
 
-        EXPECT_EQ (processor.getCurrentProgram(), 11) << c.label;
-        EXPECT_EQ (ear.programChanges, 1) << c.label;
+        const auto hostProgramChanged = c.action != Action::editorLoad;
+        EXPECT_EQ (processor.getCurrentProgram(), hostProgramChanged ? 11 : 24) << c.label;
+        EXPECT_EQ (ear.programChanges, hostProgramChanged ? 1 : 0) << c.label;
         EXPECT_EQ (ear.programChangesOffThread, 0) << c.label;
 
         for (int index = 0; index < params::numParams; ++index)
         {
+            const auto id = params::paramTable[(size_t) index].id;
             const auto value = processor.getParameters()[index]->getValue();
             const auto heard = ear.heardOnMessageThread.find (index);
             const auto toldLater = heard != ear.heardOnMessageThread.end() && heardBefore.count (index) == 0;
 
             if (c.everyValueRetold)
             {
-                ASSERT_TRUE (toldLater) << c.label << ": " << params::paramTable[(size_t) index].id;
-                EXPECT_EQ (heard->second, value) << c.label << ": " << params::paramTable[(size_t) index].id;
+                ASSERT_TRUE (toldLater) << c.label << ": " << id;
+                EXPECT_EQ (heard->second, value) << c.label << ": " << id;
             }
             else
             {
-                EXPECT_FALSE (toldLater) << c.label << ": " << params::paramTable[(size_t) index].id;
+                EXPECT_FALSE (toldLater) << c.label << ": " << id;
+            }
+
+            // On the message thread the host heard every change as it happened (as the value
+            // set, which a stepped parameter may hold one rounding step away).
+            if (! c.fromAnotherThread && c.action != Action::restore && value != before[(size_t) index])
+            {
+                ASSERT_EQ (heardBefore.count (index), 1u) << c.label << ": " << id;
+                EXPECT_NEAR (heardBefore.at (index), value, 1.0e-6f) << c.label << ": " << id;
             }
         }
 
