@@ -52,6 +52,7 @@ BrulatorProcessor::~BrulatorProcessor()
 {
     latencyPoll.stopTimer();
     cancelPendingUpdate();
+    hostNotice.cancelPendingUpdate();
 
     if (liveInstances.fetch_sub (1) == 1)
         releaseProcessWideServices();
@@ -136,7 +137,11 @@ int BrulatorProcessor::getNumPrograms()
 
 int BrulatorProcessor::getCurrentProgram()
 {
-    return session.getProgram();
+    // A VST3 host's program change reaches setCurrentProgram only when it differs from this
+    // answer, so an instance that holds no program must not name "Off" (program 0), the first
+    // one a user picks. Hosts need some program here; the last of the list stands in for none.
+    const auto program = session.getProgram();
+    return program == Session::noProgram ? PresetManager::numFactoryPresets() - 1 : program;
 }
 
 void BrulatorProcessor::setCurrentProgram (int index)
@@ -146,6 +151,9 @@ void BrulatorProcessor::setCurrentProgram (int index)
 
     session.setProgram (index);
     presetManager.loadFactoryPreset (index);
+
+    // On the message thread each value went to the host as it changed.
+    announceProgramChange (! juce::MessageManager::existsAndIsCurrentThread());
 }
 
 const juce::String BrulatorProcessor::getProgramName (int index)
@@ -169,7 +177,12 @@ void BrulatorProcessor::getStateInformation (juce::MemoryBlock& destData)
 void BrulatorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (const auto xml = readStateBlock (data, sizeInBytes))
+    {
         session.restore (juce::ValueTree::fromXml (*xml));
+
+        // A VST3 host reads the restored values itself after a restore; only the program is told.
+        announceProgramChange (false);
+    }
 }
 
 bool BrulatorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -186,6 +199,28 @@ void BrulatorProcessor::handleAsyncUpdate()
 {
     if (const auto change = latency.takeChange())
         setLatencySamples (*change);
+}
+
+void BrulatorProcessor::announceProgramChange (bool resendValues)
+{
+    if (resendValues)
+        hostNotice.resendValues.store (true);
+
+    hostNotice.triggerAsyncUpdate();
+}
+
+void BrulatorProcessor::HostNotice::handleAsyncUpdate()
+{
+    // JUCE's VST3 wrapper keeps a change made off the message thread for the next block's
+    // output, which a JUCE host never takes into its own parameter view. Told again here,
+    // the wrapper sends each value to the host at once.
+    if (resendValues.exchange (false))
+        for (auto* parameter : owner.getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+    // The wrapper moves its program parameter to getCurrentProgram and, when that changed it,
+    // has the host read every value again.
+    owner.updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void BrulatorProcessor::requestLatency (int newLatency) noexcept

@@ -10,6 +10,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 namespace brulator
 {
 
@@ -99,6 +101,10 @@ private:
 
     static void releaseProcessWideServices();
 
+    /** Tells the host, on the message thread, that a host program change or a restore may have
+        changed the program; with `resendValues`, also every parameter's value again. */
+    void announceProgramChange (bool resendValues);
+
     /** Publishes a newly computed latency: at once on the message thread, otherwise it is
         left pending for the latency poll. Takes no lock, so the audio thread may call it. */
     void requestLatency (int newLatency) noexcept;
@@ -123,6 +129,17 @@ private:
 
     const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
     LatencyPoll latencyPoll { *this };
+
+    // Posted from whichever thread the host changed programs or restored on.
+    struct HostNotice : juce::AsyncUpdater
+    {
+        explicit HostNotice (BrulatorProcessor& p) : owner (p) {}
+        void handleAsyncUpdate() override;
+        BrulatorProcessor& owner;
+        std::atomic<bool> resendValues { false };
+    };
+
+    HostNotice hostNotice { *this };
 
     // Tests stage what the audio thread would have written.
     friend struct test::ProcessorAccess;

@@ -138,7 +138,9 @@ void Session::restore (const juce::ValueTree& root)
 
     const std::lock_guard<std::mutex> guard (lock);
     activeSlot = restoredActiveSlot;
-    program = juce::isPositiveAndBelow (restoredProgram, PresetManager::numFactoryPresets()) ? restoredProgram : 0;
+    program = restoredProgram == noProgram || juce::isPositiveAndBelow (restoredProgram, PresetManager::numFactoryPresets())
+                  ? restoredProgram
+                  : 0;
 
     for (size_t i = 0; i < slots.size(); ++i)
         if (restoredSlots[i].isValid())
@@ -239,6 +241,19 @@ void Session::replaceParameterState (const juce::ValueTree& source)
     }
 
     apvts.replaceState (complete);
+
+    // The parameter state skips a parameter whose value, snapped to its steps, is unchanged, so
+    // a switch a host left between its steps (0.35 on an off switch) would keep reading 0.35.
+    for (const auto& child : complete)
+    {
+        if (auto* parameter = apvts.getParameter (child[paramIdId].toString()))
+        {
+            const auto restored = parameter->convertTo0to1 ((float) (double) child[valueId]);
+
+            if (parameter->getValue() != restored)
+                parameter->setValueNotifyingHost (restored);
+        }
+    }
 }
 
 } // namespace brulator

@@ -37,7 +37,11 @@ public:
     /** 0 (A) or 1 (B): the slot that the live parameters stand for. */
     int getActiveSlot() const;
 
-    /** The host program last set through the processor. */
+    /** What `getProgram` holds while no host program was chosen: in a new instance, and after
+        restoring a session that was saved so. It is saved as such. */
+    static constexpr int noProgram = -1;
+
+    /** The host program last set through the processor, or `noProgram`. */
     int getProgram() const;
     void setProgram (int newProgram);
 
@@ -71,7 +75,9 @@ public:
 
     /** Makes `source` the live parameter state and clears the undo history. The tree that goes
         live always holds one valid value per parameter: a value that is not a number reads 0,
-        and a parameter that `source` does not name keeps its current value. */
+        and a parameter that `source` does not name keeps its current value. Afterwards every
+        parameter reads exactly the normalised value of its entry, also a switch that a host
+        had left between its steps. */
     void replaceParameterState (const juce::ValueTree& source);
 
 private:
@@ -88,7 +94,7 @@ private:
     mutable std::mutex lock;
     std::array<juce::ValueTree, 2> slots;
     int activeSlot = 0;
-    int program = 0;
+    int program = noProgram;
 
     JUCE_DECLARE_NON_COPYABLE (Session)
 };

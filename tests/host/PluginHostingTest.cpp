@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -231,6 +233,30 @@ namespace
         return result;
     }
 
+    /** The parameter values (plain) of the plug-in's own state block, found by its magic
+        inside whatever a host wrapped around it. */
+    std::map<juce::String, float> valuesInStateBlock (const juce::MemoryBlock& wrapped)
+    {
+        std::map<juce::String, float> values;
+        const auto* bytes = static_cast<const char*> (wrapped.getData());
+        const char magic[] { 'V', 'C', '2', '!' };
+        const auto* end = bytes + wrapped.getSize();
+        const auto* start = std::search (bytes, end, magic, magic + 4);
+
+        const auto session = start == end ? nullptr : juce::AudioProcessor::getXmlFromBinary (start, (int) (end - start));
+
+        if (session == nullptr || session->getFirstChildElement() == nullptr)
+        {
+            ADD_FAILURE() << "no plug-in session in the host's state";
+            return values;
+        }
+
+        for (auto* child : session->getFirstChildElement()->getChildIterator())
+            values[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
+
+        return values;
+    }
+
     /** The plug-in's own parameter values inside the state a JUCE LV2 host saves: the host
         writes Turtle, the plug-in's blob sits in it as JUCE's base64 text. */
     std::map<juce::String, float> storedValues (juce::AudioPluginInstance& plugin)
@@ -242,29 +268,111 @@ namespace
         const auto open = turtle.indexOfChar (key, '"');
         const auto close = turtle.indexOfChar (open + 1, '"');
 
-        std::map<juce::String, float> values;
-
         if (key < 0 || open < 0 || close < 0)
         {
             ADD_FAILURE() << "no plug-in state in " << turtle;
-            return values;
+            return {};
         }
 
         juce::MemoryBlock blob;
         EXPECT_TRUE (blob.fromBase64Encoding (turtle.substring (open + 1, close)));
-        const auto session = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        return valuesInStateBlock (blob);
+    }
 
-        if (session == nullptr || session->getFirstChildElement() == nullptr)
+    /** The same from the state a JUCE VST3 host saves: the component's state in base64 inside
+        the host's XML. */
+    std::map<juce::String, float> storedVst3Values (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr)
         {
-            ADD_FAILURE() << "the plug-in state is no session";
-            return values;
+            ADD_FAILURE() << "no component state in the host's state";
+            return {};
         }
 
-        for (auto* child : session->getFirstChildElement()->getChildIterator())
-            values[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
-
-        return values;
+        juce::MemoryBlock blob;
+        EXPECT_TRUE (blob.fromBase64Encoding (component->getAllSubText()));
+        return valuesInStateBlock (blob);
     }
+
+    /** A row's range as a host normalises it: VST3 carries the skew, LV2 plain ranges. */
+    juce::NormalisableRange<float> hostRangeOf (int row, bool skewed)
+    {
+        const auto& spec = paramTable[(size_t) row];
+
+        switch (spec.kind)
+        {
+            case brulator::params::ParamKind::Float:  return { spec.min, spec.max, 0.0f, skewed ? spec.skew : 1.0f };
+            case brulator::params::ParamKind::Int:    return { spec.min, spec.max, 1.0f };
+            case brulator::params::ParamKind::Bool:   return { 0.0f, 1.0f, 1.0f };
+            case brulator::params::ParamKind::Choice: return { 0.0f, (float) (brulator::params::getChoices (spec.choices).size() - 1), 1.0f };
+        }
+
+        return {};
+    }
+
+    /** Where the host's parameter view differs from the values the plug-in holds: one line
+        per parameter, empty when they agree (steps exactly, numbers within float rounding). */
+    juce::String differencesFromHost (juce::AudioPluginInstance& plugin, const std::map<juce::String, float>& held,
+                                      const HostedId& hostedIdOf, bool skewed)
+    {
+        juce::String differences;
+
+        for (int row = 0; row < brulator::params::numParams; ++row)
+        {
+            const auto& spec = paramTable[(size_t) row];
+            const auto* hosted = findHosted (plugin, hostedIdOf (row));
+            const auto it = held.find (spec.id);
+
+            if (hosted == nullptr || it == held.end())
+            {
+                differences << spec.id << " missing\n";
+                continue;
+            }
+
+            const auto expected = hostRangeOf (row, skewed).convertTo0to1 (it->second);
+            const auto tolerance = spec.kind == brulator::params::ParamKind::Float ? 1.0e-5f : 1.0e-6f;
+
+            if (std::abs (hosted->getValue() - expected) > tolerance)
+                differences << spec.id << ": host reads " << hosted->getValue() << ", plug-in holds " << expected << "\n";
+        }
+
+        return differences;
+    }
+
+    /** Lets messages run until the host's view agrees with the plug-in or two seconds passed. */
+    juce::String differencesAfterMessages (juce::AudioPluginInstance& plugin, const HostedId& hostedIdOf,
+                                           const std::function<std::map<juce::String, float>()>& held, bool skewed)
+    {
+        juce::String differences;
+
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            differences = differencesFromHost (plugin, held(), hostedIdOf, skewed);
+
+            if (differences.isEmpty())
+                break;
+        }
+
+        return differences;
+    }
+
+    void processOneBlock (juce::AudioPluginInstance& plugin)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    // BRULE of the 25 programs, in percent: each program moves it, so a host that missed a
+    // change reads the previous program's value.
+    const float programBrule[] { 0, 25, 45, 70, 95, 60, 55, 50, 65, 80, 55, 68, 42, 38, 62, 18, 44, 66, 58, 30, 52, 46, 78, 40, 74 };
 
     /** What a host window does with the plug-in's editor: open it, resize it, close it. */
     void checkEditor (juce::AudioPluginInstance& plugin, const juce::File& home)
@@ -569,6 +677,141 @@ TEST (Hosting, Lv2HostShowsAndSendsTheMenuEntryChosen)
             ASSERT_NE (it, stored.end()) << id;
             EXPECT_EQ (it->second, (float) index) << id << " after choosing entry " << index;
         }
+    }
+
+    plugin->releaseResources();
+}
+
+TEST (Hosting, Vst3HostReadsTheValuesOfEveryProgramItChooses)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto held = [&] { return storedVst3Values (*plugin); };
+    auto* brule = findHosted (*plugin, vst3IdOf (brulator::params::rowBrule));
+    ASSERT_NE (brule, nullptr);
+
+    // A new instance holds the default patch and no program, so "Off" is a change to make.
+    EXPECT_NE (plugin->getCurrentProgram(), 0);
+
+    for (const auto program : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0, 23, 23 })
+    {
+        plugin->setCurrentProgram (program);
+        const auto differences = differencesAfterMessages (*plugin, vst3IdOf, held, true);
+        EXPECT_TRUE (differences.isEmpty()) << "after program " << program << ":\n" << differences;
+        EXPECT_EQ (plugin->getCurrentProgram(), program);
+        EXPECT_NEAR (brule->getValue(), programBrule[program] / 100.0f, 1.0e-6f) << "program " << program;
+        processOneBlock (*plugin);
+    }
+
+    plugin->releaseResources();
+}
+
+TEST (Hosting, Vst3HostReadsTheRestoredValuesAndProgram)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto held = [&] { return storedVst3Values (*plugin); };
+
+    const auto hosted = [&] (int row) { return const_cast<juce::HostedAudioProcessorParameter*> (findHosted (*plugin, vst3IdOf (row))); };
+    const auto leaveEverythingBetweenSteps = [&] (float value)
+    {
+        for (int row = 0; row < brulator::params::numParams; ++row)
+            hosted (row)->setValueNotifyingHost (value);
+
+        processOneBlock (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    };
+
+    // A session saved while nothing was chosen restores as such: "Off" stays a change to make.
+    juce::MemoryBlock untouched;
+    plugin->getStateInformation (untouched);
+
+    // The session to restore: a program, then values a host set, switches between their steps.
+    plugin->setCurrentProgram (5);
+    leaveEverythingBetweenSteps (0.35f);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto savedValues = storedVst3Values (*plugin);
+
+    plugin->setCurrentProgram (9);
+    leaveEverythingBetweenSteps (0.8f);
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    auto differences = differencesAfterMessages (*plugin, vst3IdOf, held, true);
+    EXPECT_TRUE (differences.isEmpty()) << differences;
+    EXPECT_TRUE (differencesFromHost (*plugin, savedValues, vst3IdOf, true).isEmpty());
+    EXPECT_EQ (plugin->getCurrentProgram(), 5);
+
+    // Every switch reads one of its two steps, as restored, not what the host had left.
+    for (int row = 0; row < brulator::params::numParams; ++row)
+    {
+        if (paramTable[(size_t) row].kind == brulator::params::ParamKind::Bool)
+        {
+            EXPECT_TRUE (hosted (row)->getValue() == 0.0f || hosted (row)->getValue() == 1.0f) << paramTable[(size_t) row].id;
+        }
+    }
+
+    plugin->setStateInformation (untouched.getData(), (int) untouched.getSize());
+    differences = differencesAfterMessages (*plugin, vst3IdOf, held, true);
+    EXPECT_TRUE (differences.isEmpty()) << differences;
+    EXPECT_NE (plugin->getCurrentProgram(), 0);
+
+    plugin->setCurrentProgram (0);
+    differences = differencesAfterMessages (*plugin, vst3IdOf, held, true);
+    EXPECT_TRUE (differences.isEmpty()) << differences;
+    EXPECT_EQ (findHosted (*plugin, vst3IdOf (brulator::params::rowBrule))->getValue(), 0.0f);
+
+    plugin->releaseResources();
+}
+
+// JUCE's LV2 host keeps its own copy of every value and learns the plug-in's only from the
+// messages of the next block the plug-in runs; a restore or a preset reaches its view there.
+TEST (Hosting, Lv2HostReadsRestoredAndProgramValuesAfterTheNextBlock)
+{
+    Lv2Home home;
+    juce::LV2PluginFormat format;
+    auto plugin = instantiate (format, BRULATOR_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto held = [&] { return storedValues (*plugin); };
+
+    const auto setEverything = [&] (float value)
+    {
+        for (int row = 0; row < brulator::params::numParams; ++row)
+            const_cast<juce::HostedAudioProcessorParameter*> (findHosted (*plugin, lv2IdOf (row)))->setValueNotifyingHost (value);
+
+        processOneBlock (*plugin);
+    };
+
+    setEverything (0.3f);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto savedValues = storedValues (*plugin);
+
+    setEverything (0.9f);
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    processOneBlock (*plugin);
+    EXPECT_TRUE (differencesFromHost (*plugin, savedValues, lv2IdOf, false).isEmpty())
+        << differencesFromHost (*plugin, savedValues, lv2IdOf, false);
+
+    // The host lists the presets in an order of its own: find them by name.
+    for (const auto* name : { "Well Done", "Off", "Machine Room" })
+    {
+        int program = 0;
+
+        while (program < plugin->getNumPrograms() && plugin->getProgramName (program) != name)
+            ++program;
+
+        ASSERT_LT (program, plugin->getNumPrograms()) << name;
+        plugin->setCurrentProgram (program);
+        processOneBlock (*plugin);
+
+        const auto differences = differencesFromHost (*plugin, held(), lv2IdOf, false);
+        EXPECT_TRUE (differences.isEmpty()) << name << ":\n" << differences;
     }
 
     plugin->releaseResources();

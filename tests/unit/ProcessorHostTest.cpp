@@ -1,8 +1,12 @@
 #include "StateTestSupport.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <thread>
+#include <vector>
 
 using namespace brulator;
 using juce::AudioChannelSet;
@@ -47,6 +51,135 @@ TEST (ProcessorHost, ProgramsAreTheFactoryPresets)
 
     processor.changeProgramName (3, "Renamed");
     EXPECT_EQ (processor.getProgramName (3), "Well Done");
+}
+
+TEST (ProcessorHost, ANewInstanceHoldsNoProgramSoChoosingOffLoadsIt)
+{
+    BrulatorProcessor processor;
+    EXPECT_EQ (processor.getSession().getProgram(), Session::noProgram);
+
+    // A VST3 wrapper calls setCurrentProgram only for a program other than this answer.
+    EXPECT_EQ (processor.getCurrentProgram(), 24);
+    EXPECT_FLOAT_EQ (processor.getParameterManager().get (params::rowBrule), 40.0f);
+
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Off");
+    EXPECT_FLOAT_EQ (processor.getParameterManager().get (params::rowBrule), 0.0f);
+}
+
+namespace
+{
+    /** What a host wrapper hears from the processor, and whether it heard it on the message
+        thread. */
+    struct HostWrapperEar : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                heardOnMessageThread[index] = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.programChanged)
+                (juce::MessageManager::existsAndIsCurrentThread() ? programChanges : programChangesOffThread)++;
+        }
+
+        std::map<int, float> heardOnMessageThread;
+        std::atomic<int> programChanges { 0 }, programChangesOffThread { 0 };
+    };
+} // namespace
+
+TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
+{
+    BrulatorProcessor donor;
+    donor.setCurrentProgram (11);
+    const auto block = test::saveState (donor);
+
+    enum class Action { hostProgram, restore, editorLoad };
+
+    struct Case
+    {
+        const char* label;
+        Action action;
+        bool fromAnotherThread, everyValueRetold;
+    };
+
+    const Case cases[] {
+        // Off the message thread, the values a wrapper took for the next block are told again.
+        { "program change from a host thread", Action::hostProgram, true, true },
+        { "program change on the message thread", Action::hostProgram, false, false },
+        // A VST3 host reads the values itself after a restore.
+        { "restore from a host thread", Action::restore, true, false },
+        { "restore on the message thread", Action::restore, false, false },
+        // The editor's preset menu: the values go out as they change, the host program stays.
+        { "preset load from the editor", Action::editorLoad, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrulatorProcessor processor;
+        test::moveEveryParameter (processor, 3.0f);
+        HostWrapperEar ear;
+        processor.addListener (&ear);
+
+        std::vector<float> before;
+
+        for (auto* parameter : processor.getParameters())
+            before.push_back (parameter->getValue());
+
+        const auto act = [&]
+        {
+            switch (c.action)
+            {
+                case Action::hostProgram: processor.setCurrentProgram (11); break;
+                case Action::restore:     processor.setStateInformation (block.getData(), (int) block.getSize()); break;
+                case Action::editorLoad:  processor.getPresetManager().loadFactoryPreset (11); break;
+            }
+        };
+
+        if (c.fromAnotherThread)
+            std::thread (act).join();
+        else
+            act();
+
+        const auto heardBefore = ear.heardOnMessageThread;
+        test::pumpMessages();
+
+        const auto hostProgramChanged = c.action != Action::editorLoad;
+        EXPECT_EQ (processor.getCurrentProgram(), hostProgramChanged ? 11 : 24) << c.label;
+        EXPECT_EQ (ear.programChanges, hostProgramChanged ? 1 : 0) << c.label;
+        EXPECT_EQ (ear.programChangesOffThread, 0) << c.label;
+
+        for (int index = 0; index < params::numParams; ++index)
+        {
+            const auto id = params::paramTable[(size_t) index].id;
+            const auto value = processor.getParameters()[index]->getValue();
+            const auto heard = ear.heardOnMessageThread.find (index);
+            const auto toldLater = heard != ear.heardOnMessageThread.end() && heardBefore.count (index) == 0;
+
+            if (c.everyValueRetold)
+            {
+                ASSERT_TRUE (toldLater) << c.label << ": " << id;
+                EXPECT_EQ (heard->second, value) << c.label << ": " << id;
+            }
+            else
+            {
+                EXPECT_FALSE (toldLater) << c.label << ": " << id;
+            }
+
+            // On the message thread the host heard every change as it happened (as the value
+            // set, which a stepped parameter may hold one rounding step away).
+            if (! c.fromAnotherThread && c.action != Action::restore && value != before[(size_t) index])
+            {
+                ASSERT_EQ (heardBefore.count (index), 1u) << c.label << ": " << id;
+                EXPECT_NEAR (heardBefore.at (index), value, 1.0e-6f) << c.label << ": " << id;
+            }
+        }
+
+        processor.removeListener (&ear);
+    }
 }
 
 TEST (ProcessorHost, AcceptsOnlyMatchingMonoOrStereoLayouts)

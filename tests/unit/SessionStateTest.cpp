@@ -48,7 +48,7 @@ TEST (SessionState, BlockIsTheFrameworkLayoutWithTheSessionTree)
     EXPECT_EQ (xml->getDoubleAttribute ("editorScale"), 0.0);
     EXPECT_EQ (xml->getIntAttribute ("simpleMode"), 0);
     EXPECT_EQ (xml->getIntAttribute ("activeSlot"), 0);
-    EXPECT_EQ (xml->getIntAttribute ("program"), 0);
+    EXPECT_EQ (xml->getIntAttribute ("program"), -1) << "no host program chosen yet";
 
     ASSERT_EQ (xml->getNumChildElements(), 2);
     const auto* parameters = xml->getChildElement (0);
@@ -189,6 +189,7 @@ TEST (SessionState, AttributesReadLeniently)
         { "activeSlot=\"-2\" program=\"24\" editorScale=\"1.5\" simpleMode=\"1\"", 0, 24, 1.5f, true },
         { "activeSlot=\"B\" program=\"many\" editorScale=\"big\" simpleMode=\"0\"", 0, 0, 0.0f, false },
         { "program=\"25\"", 0, 0, 0.0f, false },
+        { "program=\"-1\"", 0, Session::noProgram, 0.0f, false },
         { "program=\"2147483647\"", 0, 0, 0.0f, false },
         { "editorScale=\"1e999\" simpleMode=\"true\"", 0, 0, 0.0f, true },
         { "editorScale=\"nan\"", 0, 0, 0.0f, false },
@@ -316,4 +317,42 @@ TEST (SessionState, ProgramChangeAndRestoreFromAnotherThreadNotifyOnTheMessageTh
     pumpMessages();
     EXPECT_EQ (calls, 1);
     EXPECT_FALSE (offThread);
+}
+
+TEST (SessionState, EveryParameterReadsExactlyItsRestoredValueAfterAHostLeftItBetweenSteps)
+{
+    BrulatorProcessor processor;
+    moveEveryParameter (processor, 0.3f);
+    const auto block = saveState (processor);
+
+    // What each parameter must read after the restore: the saved plain value, normalised.
+    const auto saved = juce::parseXML (xmlTextOf (block));
+    ASSERT_NE (saved, nullptr);
+    std::vector<float> expected;
+
+    for (int row = 0; row < params::numParams; ++row)
+    {
+        const auto* child = saved->getChildByName ("BRULATOR")->getChildByAttribute ("id", params::paramTable[(size_t) row].id);
+        ASSERT_NE (child, nullptr) << params::paramTable[(size_t) row].id;
+        expected.push_back (parameterOf (processor, row).convertTo0to1 ((float) child->getDoubleAttribute ("value")));
+    }
+
+    // A host sets values between the steps of switches and menus (0.35 on an off switch), as
+    // well as new values elsewhere, then restores the session.
+    for (const auto between : { 0.35f, 0.02f, 0.97f })
+    {
+        for (int row = 0; row < params::numParams; ++row)
+            parameterOf (processor, row).setValueNotifyingHost (between);
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        for (int row = 0; row < params::numParams; ++row)
+            EXPECT_EQ (parameterOf (processor, row).getValue(), expected[(size_t) row])
+                << params::paramTable[(size_t) row].id << " after " << between;
+    }
+
+    // And it saves what an instance that only ever saw the restore saves.
+    BrulatorProcessor clean;
+    clean.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (saveState (processor), saveState (clean));
 }
