@@ -7,19 +7,124 @@
 namespace brulator::dsp::biquad
 {
 
-using Filter = juce::dsp::IIR::Filter<float>;
+/** One second-order section in transposed direct form II, with the framework's IIR filter's
+    arithmetic, operation for operation: coefficients normalised by a0 through its inverse, the
+    same sums in the same order, tiny states snapped to zero after each run. What it adds is
+    access to the state, so that two channels run in one loop (see processPair), and storage
+    that never allocates. */
+class Filter
+{
+public:
+    /** Takes {b0, b1, b2, a0, a1, a2}. */
+    void setCoefficients (const std::array<float, 6>& c) noexcept
+    {
+        const auto a0Inverse = c[3] != 0.0f ? 1.0f / c[3] : 0.0f;
+        b0 = c[0] * a0Inverse;
+        b1 = c[1] * a0Inverse;
+        b2 = c[2] * a0Inverse;
+        a1 = c[4] * a0Inverse;
+        a2 = c[5] * a0Inverse;
+    }
 
-/** Makes the filter a second-order pass-through with its memory cleared. Done at preparation:
-    a filter whose order changes later would reallocate its state on the audio thread. */
-inline void prepare (Filter& filter)
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    /** One sample; the state is not snapped (see snapToZero). */
+    float processSample (float x) noexcept
+    {
+        const auto y = (b0 * x) + s1;
+        s1 = (b1 * x) - (a1 * y) + s2;
+        s2 = (b2 * x) - (a2 * y);
+        return y;
+    }
+
+    /** Runs samples in place, then snaps the state. */
+    void process (float* samples, int numSamples) noexcept
+    {
+        auto lv1 = s1, lv2 = s2;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            const auto y = (x * b0) + lv1;
+            samples[i] = y;
+            lv1 = (x * b1) - (y * a1) + lv2;
+            lv2 = (x * b2) - (y * a2);
+        }
+
+        s1 = lv1;
+        s2 = lv2;
+        snapToZero();
+    }
+
+    /** The states that have decayed below 1e-8 become exactly zero. */
+    void snapToZero() noexcept
+    {
+        snap (s1);
+        snap (s2);
+    }
+
+    /** Runs `left` through `a` and `right` through `b` in one loop, in place: the two
+        recursions are independent, so the processor overlaps them. Each channel's result is
+        what process() gives it alone. */
+    static void processPair (Filter& a, Filter& b, float* left, float* right, int numSamples) noexcept
+    {
+        auto al1 = a.s1, al2 = a.s2, bl1 = b.s1, bl2 = b.s2;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = left[i];
+            const auto u = right[i];
+            const auto y = (x * a.b0) + al1;
+            const auto v = (u * b.b0) + bl1;
+            left[i] = y;
+            right[i] = v;
+            al1 = (x * a.b1) - (y * a.a1) + al2;
+            bl1 = (u * b.b1) - (v * b.a1) + bl2;
+            al2 = (x * a.b2) - (y * a.a2);
+            bl2 = (u * b.b2) - (v * b.a2);
+        }
+
+        a.s1 = al1;
+        a.s2 = al2;
+        b.s1 = bl1;
+        b.s2 = bl2;
+        a.snapToZero();
+        b.snapToZero();
+    }
+
+private:
+    static void snap (float& x) noexcept
+    {
+        if (! (x < -1.0e-8f || x > 1.0e-8f))
+            x = 0.0f;
+    }
+
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f;
+};
+
+/** Makes the filter a pass-through with its memory cleared. */
+inline void prepare (Filter& filter) noexcept
+{
+    filter.setCoefficients ({ 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f });
+    filter.reset();
+}
+
+/** Takes a second-order set {b0, b1, b2, a0, a1, a2}, rounded to float first. */
+inline void assign (Filter& filter, const std::array<double, 6>& c) noexcept
+{
+    filter.setCoefficients ({ (float) c[0], (float) c[1], (float) c[2], (float) c[3], (float) c[4], (float) c[5] });
+}
+
+// The framework's filter, for the code that still runs it: made second order at preparation,
+// since a filter whose order changes later would reallocate its state on the audio thread.
+inline void prepare (juce::dsp::IIR::Filter<float>& filter)
 {
     *filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
     filter.reset();
 }
 
-/** Copies a second-order set {b0, b1, b2, a0, a1, a2} into the filter's own coefficient
-    storage; allocation-free once the filter went through prepare(). */
-inline void assign (Filter& filter, const std::array<double, 6>& c) noexcept
+inline void assign (juce::dsp::IIR::Filter<float>& filter, const std::array<double, 6>& c) noexcept
 {
     *filter.coefficients = std::array<float, 6> { (float) c[0], (float) c[1], (float) c[2],
                                                   (float) c[3], (float) c[4], (float) c[5] };
@@ -51,6 +156,11 @@ inline std::array<double, 6> peaking (double sampleRate, double frequency, doubl
 
 /** Runs one channel's samples through the filter, snapping tiny states to zero afterwards. */
 inline void process (Filter& filter, float* samples, int numSamples) noexcept
+{
+    filter.process (samples, numSamples);
+}
+
+inline void process (juce::dsp::IIR::Filter<float>& filter, float* samples, int numSamples) noexcept
 {
     float* channels[] { samples };
     juce::dsp::AudioBlock<float> block (channels, 1, (size_t) numSamples);

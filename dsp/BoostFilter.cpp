@@ -10,9 +10,8 @@ void BoostFilter::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     filters.resize ((size_t) spec.numChannels);
 
-    // Second order from the start: a filter whose order changes later reallocates its state.
     for (auto& filter : filters)
-        filter.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        biquad::prepare (filter);
 
     reset();
 }
@@ -44,7 +43,7 @@ void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) n
                                         1.0f, -2.0f * cosOmega / a0, (1.0f - alpha / A) / a0 };
 
     for (auto& filter : filters)
-        *filter.coefficients = values;
+        filter.setCoefficients (values);
 }
 
 void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
@@ -74,12 +73,14 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
 void BoostFilter::filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept
 {
     const auto channels = juce::jmin (block.getNumChannels(), filters.size());
+    size_t ch = 0;
 
-    for (size_t ch = 0; ch < channels; ++ch)
-    {
-        auto segment = block.getSingleChannelBlock (ch).getSubBlock (start, length);
-        filters[ch].process (juce::dsp::ProcessContextReplacing<float> (segment));
-    }
+    for (; ch + 1 < channels; ch += 2)
+        biquad::Filter::processPair (filters[ch], filters[ch + 1], block.getChannelPointer (ch) + start,
+                                     block.getChannelPointer (ch + 1) + start, (int) length);
+
+    for (; ch < channels; ++ch)
+        filters[ch].process (block.getChannelPointer (ch) + start, (int) length);
 }
 
 } // namespace brulator::dsp

@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brulator::dsp
@@ -95,11 +96,18 @@ void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& set
         return;
 
     const auto numSamples = (int) block.getNumSamples();
+    const auto numChannels = std::min (block.getNumChannels(), bands.front().filters.size());
+    size_t ch = 0;
 
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    // A stereo pair runs each band through both channels at once.
+    for (; ch + 1 < numChannels; ch += 2)
         for (auto& band : bands)
-            if (ch < band.filters.size())
-                biquad::process (band.filters[ch], block.getChannelPointer (ch), numSamples);
+            biquad::Filter::processPair (band.filters[ch], band.filters[ch + 1], block.getChannelPointer (ch),
+                                         block.getChannelPointer (ch + 1), numSamples);
+
+    for (; ch < numChannels; ++ch)
+        for (auto& band : bands)
+            biquad::process (band.filters[ch], block.getChannelPointer (ch), numSamples);
 }
 
 } // namespace brulator::dsp

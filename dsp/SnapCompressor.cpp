@@ -124,11 +124,18 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            auto* detected = detectorSignal.data() + ch * detectorChunk;
             const auto* samples = block.getChannelPointer (ch) + start;
-            std::copy (samples, samples + length, detected);
-            biquad::process (detectorFilters[ch], detected, (int) length);
+            std::copy (samples, samples + length, detectorSignal.data() + ch * detectorChunk);
         }
+
+        size_t ch = 0;
+
+        for (; ch + 1 < numChannels; ch += 2)
+            biquad::Filter::processPair (detectorFilters[ch], detectorFilters[ch + 1], detectorSignal.data() + ch * detectorChunk,
+                                         detectorSignal.data() + (ch + 1) * detectorChunk, (int) length);
+
+        for (; ch < numChannels; ++ch)
+            biquad::process (detectorFilters[ch], detectorSignal.data() + ch * detectorChunk, (int) length);
 
         for (size_t i = 0; i < length; ++i)
         {

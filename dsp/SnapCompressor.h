@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -66,7 +68,7 @@ private:
 
     static constexpr size_t detectorChunk = 64;
 
-    std::vector<juce::dsp::IIR::Filter<float>> detectorFilters;
+    std::vector<biquad::Filter> detectorFilters;
     std::vector<float> detectorSignal; // high-passed copy of one chunk, per channel
     double sampleRate = 44100.0;
     float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
