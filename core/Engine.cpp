@@ -380,12 +380,7 @@ void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
         }
 
         dryDelay.setDelay (incomingDelay);
-
-        for (int i = switching; i < numSamples; ++i)
-        {
-            dryDelay.pushSample (channel, samples[i]);
-            samples[i] = dryDelay.popSample (channel);
-        }
+        dryDelay.process (channel, samples + switching, numSamples - switching);
     }
 }
 

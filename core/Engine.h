@@ -16,6 +16,7 @@
 #include "dsp/SpectrumAnalyser.h"
 #include "dsp/StereoField.h"
 #include "dsp/SyncedLFO.h"
+#include "dsp/ThiranDelayLine.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -184,7 +185,7 @@ private:
     int outgoingQuality = 1;
     juce::AudioBuffer<float> outgoingBuffer;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> dryDelay { 512 };
+    dsp::ThiranDelayLine dryDelay;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> sideBuffer;
 

@@ -96,6 +96,17 @@ void PitchShifter::resetGrains() noexcept
     }
 }
 
+void PitchShifter::writeToRing (Channel& channel, const float* samples, int numSamples) const noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = std::min (numSamples - done, bufferSize - channel.writeIndex);
+        std::copy (samples + done, samples + done + length, channel.buffer.data() + channel.writeIndex);
+        channel.writeIndex = (channel.writeIndex + length) & mask;
+        done += length;
+    }
+}
+
 void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     ratio = ratioForSemitones (settings.semitones);
@@ -113,6 +124,24 @@ void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& 
 
     if (processed <= 0 || bufferSize == 0)
         return;
+
+    // Off for the whole block: the audio passes untouched and only fills the rings, and the
+    // ramps move on as they would sample by sample.
+    if (! activeRamp.isSmoothing() && activeRamp.getTargetValue() <= 0.0f)
+    {
+        ratioRamp.setTargetValue (ratio);
+
+        for (int i = 0; i < numSamples && (blendRamp.isSmoothing() || ratioRamp.isSmoothing()); ++i)
+        {
+            blendRamp.getNextValue();
+            ratioRamp.getNextValue();
+        }
+
+        for (int ch = 0; ch < processed; ++ch)
+            writeToRing (channels[(size_t) ch], block.getChannelPointer ((size_t) ch), numSamples);
+
+        return;
+    }
 
     const auto& row = stretchMode (mode);
     const auto grain = (float) std::max (16.0, row.grainSeconds * sampleRate);

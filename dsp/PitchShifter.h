@@ -55,6 +55,8 @@ public:
     const std::vector<Channel>& getChannels() const noexcept { return channels; }
 
 private:
+    void writeToRing (Channel& channel, const float* samples, int numSamples) const noexcept;
+
     std::vector<Channel> channels;
     int bufferSize = 0;
     int mask = 0;
