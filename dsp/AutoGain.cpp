@@ -125,26 +125,20 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     if (numChannels == 0 || numSamples == 0)
         return 0;
 
-    // Weighted in copies of at most one step, each ending where a step ends.
-    float weighted[(size_t) stepLength];
+    // Weighted in pieces of at most one step, each ending where a step ends.
     int numFolds = 0;
 
     for (size_t start = 0; start < numSamples;)
     {
         const auto length = juce::jmin ((size_t) (stepLength - stepFill), numSamples - start);
 
-        for (size_t ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* data = block.getChannelPointer (ch) + start;
-            std::copy (data, data + length, weighted);
-            biquad::process (shelfFilters[ch], weighted, (int) length);
-            biquad::process (highPassFilters[ch], weighted, (int) length);
+        size_t ch = 0;
 
-            auto& sum = stepSums[ch];
+        for (; ch + 1 < numChannels; ch += 2)
+            weigh (ch, block.getChannelPointer (ch) + start, block.getChannelPointer (ch + 1) + start, length);
 
-            for (size_t i = 0; i < length; ++i)
-                sum += (double) weighted[i] * weighted[i];
-        }
+        for (; ch < numChannels; ++ch)
+            weigh (ch, block.getChannelPointer (ch) + start, nullptr, length);
 
         start += length;
         stepFill += (int) length;
@@ -168,6 +162,50 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     }
 
     return numFolds;
+}
+
+void AutoGain::WeightedDetector::weigh (size_t ch, const float* first, const float* second, size_t numSamples) noexcept
+{
+    if (second == nullptr)
+    {
+        // The filters' block runs, as a copy: the block itself is read-only.
+        float weighted[(size_t) stepLength];
+        const auto length = juce::jmin (numSamples, (size_t) stepLength);
+        std::copy (first, first + length, weighted);
+        biquad::process (shelfFilters[ch], weighted, (int) length);
+        biquad::process (highPassFilters[ch], weighted, (int) length);
+
+        auto& sum = stepSums[ch];
+
+        for (size_t i = 0; i < length; ++i)
+            sum += (double) weighted[i] * weighted[i];
+
+        return;
+    }
+
+    // Both channels' shelves, high-passes and sums in one loop: six independent recursions
+    // that the processor overlaps. Each is computed as in the runs above (the states are
+    // snapped at the end of the piece, as a filter's block run does), so the sums are the same.
+    auto& shelfA = shelfFilters[ch];
+    auto& shelfB = shelfFilters[ch + 1];
+    auto& highPassA = highPassFilters[ch];
+    auto& highPassB = highPassFilters[ch + 1];
+    auto sumA = stepSums[ch], sumB = stepSums[ch + 1];
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto a = highPassA.processSample (shelfA.processSample (first[i]));
+        const auto b = highPassB.processSample (shelfB.processSample (second[i]));
+        sumA += (double) a * a;
+        sumB += (double) b * b;
+    }
+
+    shelfA.snapToZero();
+    shelfB.snapToZero();
+    highPassA.snapToZero();
+    highPassB.snapToZero();
+    stepSums[ch] = sumA;
+    stepSums[ch + 1] = sumB;
 }
 
 void AutoGain::prepare (const juce::dsp::ProcessSpec& spec)
@@ -245,6 +283,17 @@ void AutoGain::followDifference (float in, float out) noexcept
 void AutoGain::applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size_t end) noexcept
 {
     const auto numChannels = block.getNumChannels();
+
+    if (! gain.isSmoothing())
+    {
+        const auto g = gain.getTargetValue();
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            for (size_t i = start; i < end; ++i)
+                block.getChannelPointer (ch)[i] *= g;
+
+        return;
+    }
 
     for (size_t i = start; i < end; ++i)
     {
