@@ -66,6 +66,15 @@ private:
     static Curve curveFor (float brule) noexcept;
     static float targetReductionDb (float levelDb, float thresholdDb, float ratio) noexcept;
 
+    /** The level detector and the gain for `length` samples from `start`, over the detector
+        chunk; `slopeAt` gives the curve's slope (1 / ratio − 1) at a sample index. */
+    template <size_t channelCount, typename SlopeAt>
+    void followGain (juce::dsp::AudioBlock<float> block, size_t start, size_t length, float thresholdStep,
+                     float makeUpStep, SlopeAt slopeAt) noexcept;
+
+    /** The static curve's reduction in dB for a level `over` dB above the threshold. */
+    static float reductionFor (float over, float slope) noexcept;
+
     static constexpr size_t detectorChunk = 64;
 
     std::vector<biquad::Filter> detectorFilters;
