@@ -183,27 +183,18 @@ void AutoGain::WeightedDetector::weigh (size_t ch, const float* first, const flo
         return;
     }
 
-    // Both channels' shelves, high-passes and sums in one loop: six independent recursions
-    // that the processor overlaps. Each is computed as in the runs above (the states are
-    // snapped at the end of the piece, as a filter's block run does), so the sums are the same.
-    auto& shelfA = shelfFilters[ch];
-    auto& shelfB = shelfFilters[ch + 1];
-    auto& highPassA = highPassFilters[ch];
-    auto& highPassB = highPassFilters[ch + 1];
+    // Both channels through the shelf and the high-pass as one vector, and both sums in the
+    // same loop: the same operations in the same order as the runs above, so the same sums.
+    biquad::Filter* const left[] { &shelfFilters[ch], &highPassFilters[ch] };
+    biquad::Filter* const right[] { &shelfFilters[ch + 1], &highPassFilters[ch + 1] };
     auto sumA = stepSums[ch], sumB = stepSums[ch + 1];
 
-    for (size_t i = 0; i < numSamples; ++i)
+    biquad::Filter::processPairCascade (left, right, first, second, (int) numSamples, [&sumA, &sumB] (int, float a, float b) noexcept
     {
-        const auto a = highPassA.processSample (shelfA.processSample (first[i]));
-        const auto b = highPassB.processSample (shelfB.processSample (second[i]));
         sumA += (double) a * a;
         sumB += (double) b * b;
-    }
+    });
 
-    shelfA.snapToZero();
-    shelfB.snapToZero();
-    highPassA.snapToZero();
-    highPassB.snapToZero();
     stepSums[ch] = sumA;
     stepSums[ch + 1] = sumB;
 }

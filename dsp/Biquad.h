@@ -4,6 +4,13 @@
 
 #include <array>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define BRULATOR_PAIR_VECTORS 1
+#else
+ #define BRULATOR_PAIR_VECTORS 0
+#endif
+
 namespace brulator::dsp::biquad
 {
 
@@ -90,6 +97,77 @@ public:
         b.s2 = bl2;
         a.snapToZero();
         b.snapToZero();
+    }
+
+    /** Runs a stereo pair through `numSections` sections in series: `left[k]` and `right[k]`
+        are the k-th section of each channel. Both channels go through each section as one
+        two-lane vector, every section of a sample before the next sample; `output` gets the
+        sample index and the last section's left and right outputs. The states are snapped
+        at the end, as running the sections one after the other over the block would leave
+        them: each channel's result is the same bits. */
+    template <size_t numSections, typename Output>
+    static void processPairCascade (Filter* const (&left)[numSections], Filter* const (&right)[numSections],
+                                    const float* inLeft, const float* inRight, int numSamples, Output&& output) noexcept
+    {
+       #if BRULATOR_PAIR_VECTORS
+        struct Lanes { __m128 b0, b1, b2, a1, a2, s1, s2; };
+        Lanes sections[numSections];
+
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            const auto& a = *left[k];
+            const auto& b = *right[k];
+            sections[k] = { _mm_setr_ps (a.b0, b.b0, 0.0f, 0.0f), _mm_setr_ps (a.b1, b.b1, 0.0f, 0.0f),
+                            _mm_setr_ps (a.b2, b.b2, 0.0f, 0.0f), _mm_setr_ps (a.a1, b.a1, 0.0f, 0.0f),
+                            _mm_setr_ps (a.a2, b.a2, 0.0f, 0.0f), _mm_setr_ps (a.s1, b.s1, 0.0f, 0.0f),
+                            _mm_setr_ps (a.s2, b.s2, 0.0f, 0.0f) };
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto x = _mm_unpacklo_ps (_mm_load_ss (inLeft + i), _mm_load_ss (inRight + i));
+
+            for (auto& s : sections)
+            {
+                const auto y = _mm_add_ps (_mm_mul_ps (x, s.b0), s.s1);
+                s.s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (x, s.b1), _mm_mul_ps (y, s.a1)), s.s2);
+                s.s2 = _mm_sub_ps (_mm_mul_ps (x, s.b2), _mm_mul_ps (y, s.a2));
+                x = y;
+            }
+
+            output (i, _mm_cvtss_f32 (x), _mm_cvtss_f32 (_mm_shuffle_ps (x, x, 1)));
+        }
+
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            float s1[4], s2[4];
+            _mm_storeu_ps (s1, sections[k].s1);
+            _mm_storeu_ps (s2, sections[k].s2);
+            left[k]->s1 = s1[0];
+            left[k]->s2 = s2[0];
+            right[k]->s1 = s1[1];
+            right[k]->s2 = s2[1];
+        }
+       #else
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto x = inLeft[i], u = inRight[i];
+
+            for (size_t k = 0; k < numSections; ++k)
+            {
+                x = left[k]->processSample (x);
+                u = right[k]->processSample (u);
+            }
+
+            output (i, x, u);
+        }
+       #endif
+
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            left[k]->snapToZero();
+            right[k]->snapToZero();
+        }
     }
 
 private:

@@ -99,11 +99,26 @@ void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& set
     const auto numChannels = std::min (block.getNumChannels(), bands.front().filters.size());
     size_t ch = 0;
 
-    // A stereo pair runs each band through both channels at once.
+    // A stereo pair runs through all the bands at once.
     for (; ch + 1 < numChannels; ch += 2)
-        for (auto& band : bands)
-            biquad::Filter::processPair (band.filters[ch], band.filters[ch + 1], block.getChannelPointer (ch),
-                                         block.getChannelPointer (ch + 1), numSamples);
+    {
+        biquad::Filter* left[numBands];
+        biquad::Filter* right[numBands];
+
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            left[b] = &bands[b].filters[ch];
+            right[b] = &bands[b].filters[ch + 1];
+        }
+
+        auto* l = block.getChannelPointer (ch);
+        auto* r = block.getChannelPointer (ch + 1);
+        biquad::Filter::processPairCascade (left, right, l, r, numSamples, [l, r] (int i, float a, float b) noexcept
+        {
+            l[i] = a;
+            r[i] = b;
+        });
+    }
 
     for (; ch < numChannels; ++ch)
         for (auto& band : bands)
