@@ -79,6 +79,7 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
             true, true);
         oversamplers[i]->initProcessing ((size_t) maxBlockSize);
         oversamplers[i]->reset();
+        latencies[i] = oversamplers[i]->getLatencyInSamples();
     }
 
     effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
@@ -684,8 +685,7 @@ float Engine::rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels
 
 float Engine::oversamplerLatency (int quality) const noexcept
 {
-    const auto& oversampler = oversamplers[(size_t) quality];
-    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+    return latencies[(size_t) quality];
 }
 
 float Engine::dryDelayLength (int quality) const noexcept

@@ -173,6 +173,7 @@ private:
 
     // 2x, 4x and 8x, rebuilt by every prepare; a quality change only switches between them.
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    std::array<float, 3> latencies {}; // theirs, as they report it, taken once at prepare
     int qualityIndex = 1;
 
     // A quality switch is a short crossfade: the outgoing oversampler and its lane carry on
