@@ -599,15 +599,33 @@ void Engine::applyLfoPan (Block& block) noexcept
 
 void Engine::mixWithDry (const Block& block) noexcept
 {
-    for (int i = 0; i < block.numSamples; ++i)
+    // The ramps' values a piece at a time, stepped on local copies that no sample store can
+    // touch, then every channel over the piece.
+    constexpr int piece = 64;
+    float wets[piece], gains[piece];
+
+    for (int start = 0; start < block.numSamples; start += piece)
     {
-        const auto wet = mixSmoother.getNextValue();
-        const auto gain = outputSmoother.getNextValue();
+        const auto length = juce::jmin (piece, block.numSamples - start);
+        auto mix = mixSmoother;
+        auto output = outputSmoother;
+
+        for (int i = 0; i < length; ++i)
+        {
+            wets[i] = mix.getNextValue();
+            gains[i] = output.getNextValue();
+        }
+
+        mixSmoother = mix;
+        outputSmoother = output;
 
         for (int ch = 0; ch < block.numChannels; ++ch)
         {
-            auto& sample = block.audio.getChannelPointer ((size_t) ch)[i];
-            sample = (block.dry.getChannelPointer ((size_t) ch)[i] * (1.0f - wet) + sample * wet) * gain;
+            auto* samples = block.audio.getChannelPointer ((size_t) ch) + start;
+            const auto* dry = block.dry.getChannelPointer ((size_t) ch) + start;
+
+            for (int i = 0; i < length; ++i)
+                samples[i] = (dry[i] * (1.0f - wets[i]) + samples[i] * wets[i]) * gains[i];
         }
     }
 }

@@ -286,12 +286,28 @@ void AutoGain::applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size
         return;
     }
 
-    for (size_t i = start; i < end; ++i)
+    // The ramp a piece at a time on a local copy that no sample store can touch, then every
+    // channel over the piece.
+    constexpr size_t piece = 64;
+    float gains[piece];
+
+    for (size_t from = start; from < end; from += piece)
     {
-        const float g = gain.getNextValue();
+        const auto length = juce::jmin (piece, end - from);
+        auto ramp = gain;
+
+        for (size_t i = 0; i < length; ++i)
+            gains[i] = ramp.getNextValue();
+
+        gain = ramp;
 
         for (size_t ch = 0; ch < numChannels; ++ch)
-            block.getChannelPointer (ch)[i] *= g;
+        {
+            auto* samples = block.getChannelPointer (ch) + from;
+
+            for (size_t i = 0; i < length; ++i)
+                samples[i] *= gains[i];
+        }
     }
 }
 

@@ -246,8 +246,20 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
 
     const auto numSamples = (int) juce::jmin (oversampled.getNumSamples(), gains.size());
 
-    for (int k = 0; k < numSamples; ++k)
-        gains[(size_t) k] = driveGainSmoother.getNextValue();
+    if (driveGainSmoother.isSmoothing())
+    {
+        // Stepped on a local copy, which the stores into the table cannot touch.
+        auto ramp = driveGainSmoother;
+
+        for (int k = 0; k < numSamples; ++k)
+            gains[(size_t) k] = ramp.getNextValue();
+
+        driveGainSmoother = ramp;
+    }
+    else
+    {
+        std::fill (gains.begin(), gains.begin() + numSamples, driveGainSmoother.getTargetValue());
+    }
 
     // The blend ramp moves at the same rate. While it moves, the curve weights are taken every
     // segment and move linearly in between, so that the blend follows it without a step;
