@@ -17,10 +17,14 @@ namespace
     constexpr double switchFadeSeconds = 0.003;
 
     /** The output parameter as a linear gain; −100 dB and below is silence, not a tiny gain. */
+    float outputGainForDb (float db) noexcept
+    {
+        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+    }
+
     float outputGainOf (const ParameterSnapshot& parameters) noexcept
     {
-        const auto db = parameters.get (params::rowOutput);
-        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+        return outputGainForDb (parameters.get (params::rowOutput));
     }
 
     /** The boost band's gain for an effective brule amount: 0 dB at 0, 18 dB at 1. */
@@ -260,7 +264,7 @@ void Engine::setSmootherTargets (const Block& block) noexcept
     frequencySmoother.setTargetValue (block.parameters.get (params::rowFreq));
     focusSmoother.setTargetValue (block.parameters.get (params::rowResonance));
     mixSmoother.setTargetValue (block.parameters.get (params::rowMix) * 0.01f);
-    outputSmoother.setTargetValue (outputGainOf (block.parameters));
+    outputSmoother.setTargetValue (outputGain.get (block.parameters.get (params::rowOutput), outputGainForDb));
 }
 
 void Engine::evaluateLfo (Block& block) noexcept
@@ -470,8 +474,8 @@ void Engine::applyBoost (Block& block) noexcept
     focusSmoother.skip (n - 1);
 
     // The gain moves across the block from where the previous block's amount left it.
-    const auto startGainDb = boostGainDbFor (previousBrule);
-    const auto gainDb = boostGainDbFor (effectiveBrule);
+    const auto startGainDb = boostGainAtStart.get (previousBrule, boostGainDbFor);
+    const auto gainDb = boostGainAtEnd.get (effectiveBrule, boostGainDbFor);
 
     if (block.parameters.isOn (params::rowLfoFreqOn))
     {

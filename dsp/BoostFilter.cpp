@@ -2,6 +2,8 @@
 
 #include "dsp/LinearRamp.h"
 
+#include <cstring>
+
 namespace brulator::dsp
 {
 
@@ -12,6 +14,8 @@ void BoostFilter::prepare (const juce::dsp::ProcessSpec& spec)
 
     for (auto& filter : filters)
         biquad::prepare (filter);
+
+    standing = false;
 
     reset();
 }
@@ -24,6 +28,8 @@ void BoostFilter::reset() noexcept
 
 void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) noexcept
 {
+    standing = false;
+
     // The 20 Hz floor gives way to the Nyquist limit at rates below 44.4 Hz, where it would put
     // the band's poles outside the unit circle.
     const auto upperLimit = (float) (0.45 * sampleRate);
@@ -56,10 +62,21 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
 
     if (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb))
     {
-        applyCoefficients (startHz, q, endGainDb);
+        // The same band as the block before keeps the coefficients it has.
+        const std::array<float, 3> band { startHz, q, endGainDb };
+
+        if (! standing || std::memcmp (band.data(), standingBand.data(), sizeof (band)) != 0)
+        {
+            applyCoefficients (startHz, q, endGainDb);
+            standingBand = band;
+            standing = true;
+        }
+
         filterRange (block, 0, numSamples);
         return;
     }
+
+    standing = false;
 
     for (size_t start = 0; start < numSamples; start += segmentLength)
     {

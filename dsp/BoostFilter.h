@@ -44,6 +44,10 @@ private:
     void filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept;
 
     std::vector<biquad::Filter> filters;
+
+    // The band whose coefficients the filters hold after a block that stood still.
+    std::array<float, 3> standingBand {};
+    bool standing = false;
     double sampleRate = 44100.0;
 };
 

@@ -242,7 +242,7 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
     const auto brule = settings.brule;
     amount = brule;
     driveAmountSmoother.setTargetValue (brule);
-    driveGainSmoother.setTargetValue (driveGainFor (brule));
+    driveGainSmoother.setTargetValue (driveGain.get (brule, driveGainFor));
 
     const auto numSamples = (int) juce::jmin (oversampled.getNumSamples(), gains.size());
 
@@ -266,7 +266,7 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
     // standing still, one set serves the whole block.
     if (! driveAmountSmoother.isSmoothing())
     {
-        const auto weights = weightsFor (driveAmountSmoother.getCurrentValue());
+        const auto weights = standingWeights.get (driveAmountSmoother.getCurrentValue(), weightsFor);
         driveAmountSmoother.skip (numSamples);
         shapeRange (oversampled, 0, numSamples, weights, weights);
         return;

@@ -36,6 +36,7 @@ void SnapCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     }
 
     levelCoef = onePoleCoefficient (0.01, sampleRate);
+    speedsForSnap.forget(); // they belong to the rate
     reset();
 }
 
@@ -58,8 +59,13 @@ void SnapCompressor::configure (const Settings& settings, float startBrule) noex
 {
     const float s = juce::jlimit (0.0f, 1.0f, settings.snap);
 
-    attackCoef = onePoleCoefficient (0.002 - 0.0019 * s, sampleRate);
-    releaseCoef = onePoleCoefficient (0.09 - 0.065 * s, sampleRate);
+    const auto speeds = speedsForSnap.get (s, [this] (float snap) noexcept
+    {
+        return std::array<float, 2> { onePoleCoefficient (0.002 - 0.0019 * snap, sampleRate),
+                                      onePoleCoefficient (0.09 - 0.065 * snap, sampleRate) };
+    });
+    attackCoef = speeds[0];
+    releaseCoef = speeds[1];
     startCurve = curveFor (startBrule);
     endCurve = curveFor (settings.brule);
 }

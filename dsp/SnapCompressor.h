@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/LastResult.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -81,6 +82,7 @@ private:
     std::vector<float> detectorSignal; // high-passed copy of one chunk, per channel
     double sampleRate = 44100.0;
     float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
+    LastResult<std::array<float, 2>> speedsForSnap; // attack and release for the snap amount
     Curve startCurve, endCurve; // at the next block's start and end
     float reduction = 0.0f, meanSquare = 0.0f, blockMinimum = 0.0f;
 };

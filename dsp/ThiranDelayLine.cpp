@@ -9,6 +9,7 @@ namespace brulator::dsp
 void ThiranDelayLine::setMaximumDelayInSamples (int maximumDelay)
 {
     totalSize = juce::jmax (4, maximumDelay + 1);
+    delaySet = false; // the limit may have moved
     buffer.setSize (buffer.getNumChannels(), totalSize, false, false, true);
     reset();
 }
@@ -32,6 +33,12 @@ void ThiranDelayLine::reset() noexcept
 
 void ThiranDelayLine::setDelay (float delayInSamples) noexcept
 {
+    // Set again at every block: the same delay keeps what it worked out.
+    if (delaySet && delayInSamples == requestedDelay)
+        return;
+
+    delaySet = true;
+    requestedDelay = delayInSamples;
     delay = juce::jlimit (0.0f, (float) getMaximumDelayInSamples(), delayInSamples);
     delayInt = (int) std::floor (delay);
     delayFrac = delay - (float) delayInt;

@@ -46,6 +46,8 @@ private:
     std::vector<float> v;
     std::vector<int> writePos, readPos;
     float delay = 0.0f, delayFrac = 0.0f, alpha = 0.0f;
+    float requestedDelay = 0.0f;
+    bool delaySet = false;
     int delayInt = 0, totalSize = 4;
 };
 
