@@ -8,7 +8,8 @@
 //                  the same noise: "os_us" is its time per block and "ratio" chain ÷ oversampler.
 //                  Taken side by side, the ratio stays meaningful on a shared, noisy machine
 //                  where an absolute time does not. "core%" is the share of one core that
-//                  real-time processing takes.
+//                  real-time processing takes, "x_realtime" how many times faster than real
+//                  time the chain runs.
 //   oversampler    the bare oversampler alone, per quality.
 //   smallBlocks    the default patch at 4x in 32-sample blocks (prepared for 32), interleaved
 //                  with the same in 512-sample blocks: "small_over_large" is the per-sample cost
@@ -141,6 +142,7 @@ namespace
         const auto blocks = (double) state.iterations();
         const auto audioSeconds = blocks * blockSize / sampleRate;
         state.counters["core%"] = 100.0 * chainSeconds / audioSeconds;
+        state.counters["x_realtime"] = audioSeconds / chainSeconds;
         state.counters["os_us"] = 1.0e6 * oversamplerSeconds / blocks;
         state.counters["ratio"] = chainSeconds / oversamplerSeconds;
     }
