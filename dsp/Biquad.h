@@ -194,20 +194,6 @@ inline void assign (Filter& filter, const std::array<double, 6>& c) noexcept
     filter.setCoefficients ({ (float) c[0], (float) c[1], (float) c[2], (float) c[3], (float) c[4], (float) c[5] });
 }
 
-// The framework's filter, for the code that still runs it: made second order at preparation,
-// since a filter whose order changes later would reallocate its state on the audio thread.
-inline void prepare (juce::dsp::IIR::Filter<float>& filter)
-{
-    *filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-    filter.reset();
-}
-
-inline void assign (juce::dsp::IIR::Filter<float>& filter, const std::array<double, 6>& c) noexcept
-{
-    *filter.coefficients = std::array<float, 6> { (float) c[0], (float) c[1], (float) c[2],
-                                                  (float) c[3], (float) c[4], (float) c[5] };
-}
-
 /** Second-order Butterworth high-pass, its frequency held at or below 0.45 x the sample rate, so
     that it is stable at any rate. */
 inline std::array<double, 6> highPass (double sampleRate, double frequency) noexcept
@@ -236,13 +222,6 @@ inline std::array<double, 6> peaking (double sampleRate, double frequency, doubl
 inline void process (Filter& filter, float* samples, int numSamples) noexcept
 {
     filter.process (samples, numSamples);
-}
-
-inline void process (juce::dsp::IIR::Filter<float>& filter, float* samples, int numSamples) noexcept
-{
-    float* channels[] { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) numSamples);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 } // namespace brulator::dsp::biquad
