@@ -17,10 +17,14 @@ namespace
     constexpr double switchFadeSeconds = 0.003;
 
     /** The output parameter as a linear gain; −100 dB and below is silence, not a tiny gain. */
+    float outputGainForDb (float db) noexcept
+    {
+        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+    }
+
     float outputGainOf (const ParameterSnapshot& parameters) noexcept
     {
-        const auto db = parameters.get (params::rowOutput);
-        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+        return outputGainForDb (parameters.get (params::rowOutput));
     }
 
     /** The boost band's gain for an effective brule amount: 0 dB at 0, 18 dB at 1. */
@@ -79,6 +83,7 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
             true, true);
         oversamplers[i]->initProcessing ((size_t) maxBlockSize);
         oversamplers[i]->reset();
+        latencies[i] = oversamplers[i]->getLatencyInSamples();
     }
 
     effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
@@ -259,7 +264,7 @@ void Engine::setSmootherTargets (const Block& block) noexcept
     frequencySmoother.setTargetValue (block.parameters.get (params::rowFreq));
     focusSmoother.setTargetValue (block.parameters.get (params::rowResonance));
     mixSmoother.setTargetValue (block.parameters.get (params::rowMix) * 0.01f);
-    outputSmoother.setTargetValue (outputGainOf (block.parameters));
+    outputSmoother.setTargetValue (outputGain.get (block.parameters.get (params::rowOutput), outputGainForDb));
 }
 
 void Engine::evaluateLfo (Block& block) noexcept
@@ -380,12 +385,7 @@ void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
         }
 
         dryDelay.setDelay (incomingDelay);
-
-        for (int i = switching; i < numSamples; ++i)
-        {
-            dryDelay.pushSample (channel, samples[i]);
-            samples[i] = dryDelay.popSample (channel);
-        }
+        dryDelay.process (channel, samples + switching, numSamples - switching);
     }
 }
 
@@ -474,8 +474,8 @@ void Engine::applyBoost (Block& block) noexcept
     focusSmoother.skip (n - 1);
 
     // The gain moves across the block from where the previous block's amount left it.
-    const auto startGainDb = boostGainDbFor (previousBrule);
-    const auto gainDb = boostGainDbFor (effectiveBrule);
+    const auto startGainDb = boostGainAtStart.get (previousBrule, boostGainDbFor);
+    const auto gainDb = boostGainAtEnd.get (effectiveBrule, boostGainDbFor);
 
     if (block.parameters.isOn (params::rowLfoFreqOn))
     {
@@ -603,15 +603,33 @@ void Engine::applyLfoPan (Block& block) noexcept
 
 void Engine::mixWithDry (const Block& block) noexcept
 {
-    for (int i = 0; i < block.numSamples; ++i)
+    // The ramps' values a piece at a time, stepped on local copies that no sample store can
+    // touch, then every channel over the piece.
+    constexpr int piece = 64;
+    float wets[piece], gains[piece];
+
+    for (int start = 0; start < block.numSamples; start += piece)
     {
-        const auto wet = mixSmoother.getNextValue();
-        const auto gain = outputSmoother.getNextValue();
+        const auto length = juce::jmin (piece, block.numSamples - start);
+        auto mix = mixSmoother;
+        auto output = outputSmoother;
+
+        for (int i = 0; i < length; ++i)
+        {
+            wets[i] = mix.getNextValue();
+            gains[i] = output.getNextValue();
+        }
+
+        mixSmoother = mix;
+        outputSmoother = output;
 
         for (int ch = 0; ch < block.numChannels; ++ch)
         {
-            auto& sample = block.audio.getChannelPointer ((size_t) ch)[i];
-            sample = (block.dry.getChannelPointer ((size_t) ch)[i] * (1.0f - wet) + sample * wet) * gain;
+            auto* samples = block.audio.getChannelPointer ((size_t) ch) + start;
+            const auto* dry = block.dry.getChannelPointer ((size_t) ch) + start;
+
+            for (int i = 0; i < length; ++i)
+                samples[i] = (dry[i] * (1.0f - wets[i]) + samples[i] * wets[i]) * gains[i];
         }
     }
 }
@@ -689,8 +707,7 @@ float Engine::rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels
 
 float Engine::oversamplerLatency (int quality) const noexcept
 {
-    const auto& oversampler = oversamplers[(size_t) quality];
-    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+    return latencies[(size_t) quality];
 }
 
 float Engine::dryDelayLength (int quality) const noexcept

@@ -16,6 +16,7 @@
 #include "dsp/SpectrumAnalyser.h"
 #include "dsp/StereoField.h"
 #include "dsp/SyncedLFO.h"
+#include "dsp/ThiranDelayLine.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -159,6 +160,7 @@ private:
     dsp::ScatterEQ scatterEq;
     dsp::BoostFilter boostFilter;
     float effectiveBrule = 0.0f;
+    dsp::LastResult<float> boostGainAtStart, boostGainAtEnd, outputGain;
     // The previous block's amount: where the boost gain and the compressor's curve stand at
     // this block's start, so that they move across it rather than jump.
     float previousBrule = 0.0f;
@@ -172,6 +174,7 @@ private:
 
     // 2x, 4x and 8x, rebuilt by every prepare; a quality change only switches between them.
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    std::array<float, 3> latencies {}; // theirs, as they report it, taken once at prepare
     int qualityIndex = 1;
 
     // A quality switch is a short crossfade: the outgoing oversampler and its lane carry on
@@ -184,7 +187,7 @@ private:
     int outgoingQuality = 1;
     juce::AudioBuffer<float> outgoingBuffer;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> dryDelay { 512 };
+    dsp::ThiranDelayLine dryDelay;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> sideBuffer;
 

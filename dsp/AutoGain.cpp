@@ -125,26 +125,20 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     if (numChannels == 0 || numSamples == 0)
         return 0;
 
-    // Weighted in copies of at most one step, each ending where a step ends.
-    float weighted[(size_t) stepLength];
+    // Weighted in pieces of at most one step, each ending where a step ends.
     int numFolds = 0;
 
     for (size_t start = 0; start < numSamples;)
     {
         const auto length = juce::jmin ((size_t) (stepLength - stepFill), numSamples - start);
 
-        for (size_t ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* data = block.getChannelPointer (ch) + start;
-            std::copy (data, data + length, weighted);
-            biquad::process (shelfFilters[ch], weighted, (int) length);
-            biquad::process (highPassFilters[ch], weighted, (int) length);
+        size_t ch = 0;
 
-            auto& sum = stepSums[ch];
+        for (; ch + 1 < numChannels; ch += 2)
+            weigh (ch, block.getChannelPointer (ch) + start, block.getChannelPointer (ch + 1) + start, length);
 
-            for (size_t i = 0; i < length; ++i)
-                sum += (double) weighted[i] * weighted[i];
-        }
+        for (; ch < numChannels; ++ch)
+            weigh (ch, block.getChannelPointer (ch) + start, nullptr, length);
 
         start += length;
         stepFill += (int) length;
@@ -168,6 +162,41 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     }
 
     return numFolds;
+}
+
+void AutoGain::WeightedDetector::weigh (size_t ch, const float* first, const float* second, size_t numSamples) noexcept
+{
+    if (second == nullptr)
+    {
+        // The filters' block runs, as a copy: the block itself is read-only.
+        float weighted[(size_t) stepLength];
+        const auto length = juce::jmin (numSamples, (size_t) stepLength);
+        std::copy (first, first + length, weighted);
+        biquad::process (shelfFilters[ch], weighted, (int) length);
+        biquad::process (highPassFilters[ch], weighted, (int) length);
+
+        auto& sum = stepSums[ch];
+
+        for (size_t i = 0; i < length; ++i)
+            sum += (double) weighted[i] * weighted[i];
+
+        return;
+    }
+
+    // Both channels through the shelf and the high-pass as one vector, and both sums in the
+    // same loop: the same operations in the same order as the runs above, so the same sums.
+    biquad::Filter* const left[] { &shelfFilters[ch], &highPassFilters[ch] };
+    biquad::Filter* const right[] { &shelfFilters[ch + 1], &highPassFilters[ch + 1] };
+    auto sumA = stepSums[ch], sumB = stepSums[ch + 1];
+
+    biquad::Filter::processPairCascade (left, right, first, second, (int) numSamples, [&sumA, &sumB] (int, float a, float b) noexcept
+    {
+        sumA += (double) a * a;
+        sumB += (double) b * b;
+    });
+
+    stepSums[ch] = sumA;
+    stepSums[ch + 1] = sumB;
 }
 
 void AutoGain::prepare (const juce::dsp::ProcessSpec& spec)
@@ -246,12 +275,39 @@ void AutoGain::applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size
 {
     const auto numChannels = block.getNumChannels();
 
-    for (size_t i = start; i < end; ++i)
+    if (! gain.isSmoothing())
     {
-        const float g = gain.getNextValue();
+        const auto g = gain.getTargetValue();
 
         for (size_t ch = 0; ch < numChannels; ++ch)
-            block.getChannelPointer (ch)[i] *= g;
+            for (size_t i = start; i < end; ++i)
+                block.getChannelPointer (ch)[i] *= g;
+
+        return;
+    }
+
+    // The ramp a piece at a time on a local copy that no sample store can touch, then every
+    // channel over the piece.
+    constexpr size_t piece = 64;
+    float gains[piece];
+
+    for (size_t from = start; from < end; from += piece)
+    {
+        const auto length = juce::jmin (piece, end - from);
+        auto ramp = gain;
+
+        for (size_t i = 0; i < length; ++i)
+            gains[i] = ramp.getNextValue();
+
+        gain = ramp;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            auto* samples = block.getChannelPointer (ch) + from;
+
+            for (size_t i = 0; i < length; ++i)
+                samples[i] *= gains[i];
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Biquad.h"
 #include "dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -47,7 +48,11 @@ public:
         float getMeanSquare() const noexcept { return meanSquare; }
 
     private:
-        std::vector<juce::dsp::IIR::Filter<float>> shelfFilters, highPassFilters;
+        /** Adds the weighted squares of `numSamples` samples of channel `ch` (and, with `second`,
+            of channel ch + 1 at once) to their step sums, in sample order. */
+        void weigh (size_t ch, const float* first, const float* second, size_t numSamples) noexcept;
+
+        std::vector<biquad::Filter> shelfFilters, highPassFilters;
         float meanSquare = 0.0f;
 
         // Each channel's sum over the unfinished step, so that the sum is the same however the

@@ -2,6 +2,8 @@
 
 #include "dsp/LinearRamp.h"
 
+#include <cstring>
+
 namespace brulator::dsp
 {
 
@@ -10,9 +12,10 @@ void BoostFilter::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     filters.resize ((size_t) spec.numChannels);
 
-    // Second order from the start: a filter whose order changes later reallocates its state.
     for (auto& filter : filters)
-        filter.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        biquad::prepare (filter);
+
+    standing = false;
 
     reset();
 }
@@ -25,6 +28,8 @@ void BoostFilter::reset() noexcept
 
 void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) noexcept
 {
+    standing = false;
+
     // The 20 Hz floor gives way to the Nyquist limit at rates below 44.4 Hz, where it would put
     // the band's poles outside the unit circle.
     const auto upperLimit = (float) (0.45 * sampleRate);
@@ -44,7 +49,7 @@ void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) n
                                         1.0f, -2.0f * cosOmega / a0, (1.0f - alpha / A) / a0 };
 
     for (auto& filter : filters)
-        *filter.coefficients = values;
+        filter.setCoefficients (values);
 }
 
 void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
@@ -57,10 +62,21 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
 
     if (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb))
     {
-        applyCoefficients (startHz, q, endGainDb);
+        // The same band as the block before keeps the coefficients it has.
+        const std::array<float, 3> band { startHz, q, endGainDb };
+
+        if (! standing || std::memcmp (band.data(), standingBand.data(), sizeof (band)) != 0)
+        {
+            applyCoefficients (startHz, q, endGainDb);
+            standingBand = band;
+            standing = true;
+        }
+
         filterRange (block, 0, numSamples);
         return;
     }
+
+    standing = false;
 
     for (size_t start = 0; start < numSamples; start += segmentLength)
     {
@@ -74,12 +90,14 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
 void BoostFilter::filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept
 {
     const auto channels = juce::jmin (block.getNumChannels(), filters.size());
+    size_t ch = 0;
 
-    for (size_t ch = 0; ch < channels; ++ch)
-    {
-        auto segment = block.getSingleChannelBlock (ch).getSubBlock (start, length);
-        filters[ch].process (juce::dsp::ProcessContextReplacing<float> (segment));
-    }
+    for (; ch + 1 < channels; ch += 2)
+        biquad::Filter::processPair (filters[ch], filters[ch + 1], block.getChannelPointer (ch) + start,
+                                     block.getChannelPointer (ch + 1) + start, (int) length);
+
+    for (; ch < channels; ++ch)
+        filters[ch].process (block.getChannelPointer (ch) + start, (int) length);
 }
 
 } // namespace brulator::dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -41,7 +43,11 @@ public:
 private:
     void filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept;
 
-    std::vector<juce::dsp::IIR::Filter<float>> filters;
+    std::vector<biquad::Filter> filters;
+
+    // The band whose coefficients the filters hold after a block that stood still.
+    std::array<float, 3> standingBand {};
+    bool standing = false;
     double sampleRate = 44100.0;
 };
 

@@ -15,8 +15,39 @@ void DcBlocker::prepare (const juce::dsp::ProcessSpec& spec)
 
 void DcBlocker::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    size_t ch = 0;
+
+    // Two channels in one loop: their recursions are independent, so the processor runs them
+    // side by side; each one's arithmetic is the same as alone.
+    for (; ch + 1 < block.getNumChannels() && ch + 1 < states.size(); ch += 2)
+        processPair (ch, block.getChannelPointer (ch), block.getChannelPointer (ch + 1), (int) block.getNumSamples());
+
+    for (; ch < block.getNumChannels(); ++ch)
         process ((int) ch, block.getChannelPointer (ch), (int) block.getNumSamples());
+}
+
+void DcBlocker::processPair (size_t first, float* left, float* right, int numSamples) noexcept
+{
+    auto [lx1, ly1] = states[first];
+    auto [rx1, ry1] = states[first + 1];
+    const auto r = coefficient;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto lx = left[i];
+        const auto rx = right[i];
+        const auto ly = (lx - lx1) + r * ly1;
+        const auto ry = (rx - rx1) + r * ry1;
+        lx1 = lx;
+        rx1 = rx;
+        ly1 = ly;
+        ry1 = ry;
+        left[i] = ly;
+        right[i] = ry;
+    }
+
+    states[first] = { lx1, ly1 };
+    states[first + 1] = { rx1, ry1 };
 }
 
 void DcBlocker::reset() noexcept

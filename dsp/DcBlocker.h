@@ -37,6 +37,8 @@ public:
     float getCoefficient() const noexcept { return coefficient; }
 
 private:
+    void processPair (size_t first, float* left, float* right, int numSamples) noexcept;
+
     std::vector<State> states;
     float coefficient = 0.999f;
 };

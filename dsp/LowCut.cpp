@@ -45,9 +45,15 @@ void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settin
     }
 
     const auto channelsToRun = std::min (block.getNumChannels(), filters.size());
+    const auto numSamples = (int) block.getNumSamples();
+    size_t ch = 0;
 
-    for (size_t ch = 0; ch < channelsToRun; ++ch)
-        biquad::process (filters[ch], block.getChannelPointer (ch), (int) block.getNumSamples());
+    for (; ch + 1 < channelsToRun; ch += 2)
+        biquad::Filter::processPair (filters[ch], filters[ch + 1], block.getChannelPointer (ch),
+                                     block.getChannelPointer (ch + 1), numSamples);
+
+    for (; ch < channelsToRun; ++ch)
+        biquad::process (filters[ch], block.getChannelPointer (ch), numSamples);
 }
 
 } // namespace brulator::dsp

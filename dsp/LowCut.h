@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -30,7 +32,7 @@ public:
     float getFrequency() const noexcept { return frequency; }
 
 private:
-    std::vector<juce::dsp::IIR::Filter<float>> filters;
+    std::vector<biquad::Filter> filters;
     double sampleRate = 44100.0;
     float frequency = 0.0f;
 };

@@ -96,6 +96,17 @@ void PitchShifter::resetGrains() noexcept
     }
 }
 
+void PitchShifter::writeToRing (Channel& channel, const float* samples, int numSamples) const noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = std::min (numSamples - done, bufferSize - channel.writeIndex);
+        std::copy (samples + done, samples + done + length, channel.buffer.data() + channel.writeIndex);
+        channel.writeIndex = (channel.writeIndex + length) & mask;
+        done += length;
+    }
+}
+
 void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     ratio = ratioForSemitones (settings.semitones);
@@ -114,6 +125,24 @@ void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& 
     if (processed <= 0 || bufferSize == 0)
         return;
 
+    // Off for the whole block: the audio passes untouched and only fills the rings, and the
+    // ramps move on as they would sample by sample.
+    if (! activeRamp.isSmoothing() && activeRamp.getTargetValue() <= 0.0f)
+    {
+        ratioRamp.setTargetValue (ratio);
+
+        for (int i = 0; i < numSamples && (blendRamp.isSmoothing() || ratioRamp.isSmoothing()); ++i)
+        {
+            blendRamp.getNextValue();
+            ratioRamp.getNextValue();
+        }
+
+        for (int ch = 0; ch < processed; ++ch)
+            writeToRing (channels[(size_t) ch], block.getChannelPointer ((size_t) ch), numSamples);
+
+        return;
+    }
+
     const auto& row = stretchMode (mode);
     const auto grain = (float) std::max (16.0, row.grainSeconds * sampleRate);
     const auto wowDepth = row.wowDepth;
@@ -124,87 +153,119 @@ void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& 
     ratioRamp.setTargetValue (ratio);
 
     // Every channel follows the same ramps and phases, so they are stepped once per sample and
-    // the windows shared; only the rings, tone and level match are per channel.
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto amount = activeRamp.getNextValue() * blendRamp.getNextValue();
-        auto r = ratioRamp.getNextValue();
+    // the windows shared; only the rings, tone and level match are per channel. A piece at a
+    // time, the shared values come first, then each channel runs with its state in registers.
+    constexpr int piece = 64;
+    float amounts[piece], delays1[piece], delays2[piece], windows1[piece], windows2[piece];
 
-        if (amount <= 0.0f)
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        const auto length = std::min (piece, numSamples - start);
+
+        for (int i = 0; i < length; ++i)
         {
-            for (int ch = 0; ch < processed; ++ch)
+            const auto amount = activeRamp.getNextValue() * blendRamp.getNextValue();
+            auto r = ratioRamp.getNextValue();
+            amounts[i] = amount;
+
+            if (amount <= 0.0f)
+                continue;
+
+            if (wowDepth > 0.0f)
+                r *= 1.0f + wowDepth * std::sin (juce::MathConstants<float>::twoPi * wowPhase);
+
+            grainPhase = wrapUnit (grainPhase - (r - 1.0f) / grain);
+
+            delays1[i] = juce::jlimit (0.0f, longestDelay, grain * grainPhase);
+            delays2[i] = juce::jlimit (0.0f, longestDelay,
+                                       grain * (grainPhase < 0.5f ? grainPhase + 0.5f : grainPhase - 0.5f));
+
+            auto w1 = std::max (0.0f, std::sin (juce::MathConstants<float>::pi * grainPhase));
+            auto w2 = std::abs (std::cos (juce::MathConstants<float>::pi * grainPhase));
+
+            if (exponent < 1.0f)
             {
-                auto& channel = channels[(size_t) ch];
-                channel.buffer[(size_t) channel.writeIndex] = block.getChannelPointer ((size_t) ch)[i];
-                channel.writeIndex = (channel.writeIndex + 1) & mask;
+                w1 = std::pow (w1, exponent);
+                w2 = std::pow (w2, exponent);
+                const auto norm = std::max (1.0e-6f, std::sqrt (w1 * w1 + w2 * w2));
+                w1 /= norm;
+                w2 /= norm;
             }
 
-            continue;
-        }
+            windows1[i] = w1;
+            windows2[i] = w2;
 
-        if (wowDepth > 0.0f)
-            r *= 1.0f + wowDepth * std::sin (juce::MathConstants<float>::twoPi * wowPhase);
-
-        grainPhase = wrapUnit (grainPhase - (r - 1.0f) / grain);
-
-        const auto d1 = juce::jlimit (0.0f, longestDelay, grain * grainPhase);
-        const auto d2 = juce::jlimit (0.0f, longestDelay,
-                                      grain * (grainPhase < 0.5f ? grainPhase + 0.5f : grainPhase - 0.5f));
-
-        auto w1 = std::max (0.0f, std::sin (juce::MathConstants<float>::pi * grainPhase));
-        auto w2 = std::abs (std::cos (juce::MathConstants<float>::pi * grainPhase));
-
-        if (exponent < 1.0f)
-        {
-            w1 = std::pow (w1, exponent);
-            w2 = std::pow (w2, exponent);
-            const auto norm = std::max (1.0e-6f, std::sqrt (w1 * w1 + w2 * w2));
-            w1 /= norm;
-            w2 /= norm;
+            if (wowDepth > 0.0f)
+                wowPhase = wrapUnit (wowPhase + wowStep);
         }
 
         for (int ch = 0; ch < processed; ++ch)
-        {
-            auto& channel = channels[(size_t) ch];
-            auto* ring = channel.buffer.data();
-            auto* samples = block.getChannelPointer ((size_t) ch);
-            const auto w = channel.writeIndex;
-            const auto x = samples[i];
-            ring[w] = x;
+            shiftChannel (channels[(size_t) ch], block.getChannelPointer ((size_t) ch) + start, length, amounts,
+                          delays1, delays2, windows1, windows2, tone);
+    }
+}
 
-            const auto tap = [ring, w, this] (float delay) noexcept
+// GCC would otherwise pack the four running values into one vector and unpack it every sample,
+// which chains them all together behind the level match's division and square root.
+#if defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((optimize ("no-tree-slp-vectorize")))
+#endif
+void PitchShifter::shiftChannel (Channel& channel, float* samples, int numSamples, const float* amounts,
+                                 const float* delays1, const float* delays2, const float* windows1,
+                                 const float* windows2, float tone) const noexcept
+{
+    auto* ring = channel.buffer.data();
+    const auto ringMask = mask;
+    auto w = channel.writeIndex;
+    auto toneState = channel.toneState;
+    auto inputMeanSquare = channel.inputMeanSquare;
+    auto outputMeanSquare = channel.outputMeanSquare;
+    auto matchGain = channel.matchGain;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = samples[i];
+        ring[w] = x;
+
+        if (! (amounts[i] <= 0.0f))
+        {
+            const auto tap = [ring, w, ringMask] (float delay) noexcept
             {
                 const auto whole = (int) delay;
                 const auto fraction = delay - (float) whole;
-                const auto s0 = ring[(w - whole) & mask];
-                const auto s1 = ring[(w - whole - 1) & mask];
+                const auto s0 = ring[(w - whole) & ringMask];
+                const auto s1 = ring[(w - whole - 1) & ringMask];
                 return s0 + (s1 - s0) * fraction;
             };
 
-            auto wet = tap (d1) * w1 + tap (d2) * w2;
+            auto wet = tap (delays1[i]) * windows1[i] + tap (delays2[i]) * windows2[i];
 
             if (tone > 0.0f)
             {
-                channel.toneState += (wet - channel.toneState) * tone;
-                wet = channel.toneState;
+                toneState += (wet - toneState) * tone;
+                wet = toneState;
             }
 
-            channel.inputMeanSquare += (x * x - channel.inputMeanSquare) * 0.0002f;
-            channel.outputMeanSquare += (wet * wet - channel.outputMeanSquare) * 0.0002f;
+            inputMeanSquare += (x * x - inputMeanSquare) * 0.0002f;
+            outputMeanSquare += (wet * wet - outputMeanSquare) * 0.0002f;
 
-            if (channel.inputMeanSquare > 1.0e-10f && channel.outputMeanSquare > 1.0e-10f)
+            if (inputMeanSquare > 1.0e-10f && outputMeanSquare > 1.0e-10f)
             {
-                const auto target = juce::jlimit (0.5f, 4.0f, std::sqrt (channel.inputMeanSquare / channel.outputMeanSquare));
-                channel.matchGain += (target - channel.matchGain) * 0.00005f;
+                const auto target = juce::jlimit (0.5f, 4.0f, std::sqrt (inputMeanSquare / outputMeanSquare));
+                matchGain += (target - matchGain) * 0.00005f;
             }
 
-            samples[i] = x + (wet * channel.matchGain - x) * amount;
-            channel.writeIndex = (w + 1) & mask;
+            samples[i] = x + (wet * matchGain - x) * amounts[i];
         }
 
-        if (wowDepth > 0.0f)
-            wowPhase = wrapUnit (wowPhase + wowStep);
+        w = (w + 1) & ringMask;
     }
+
+    channel.writeIndex = w;
+    channel.toneState = toneState;
+    channel.inputMeanSquare = inputMeanSquare;
+    channel.outputMeanSquare = outputMeanSquare;
+    channel.matchGain = matchGain;
 }
 
 } // namespace brulator::dsp

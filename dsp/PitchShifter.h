@@ -55,6 +55,13 @@ public:
     const std::vector<Channel>& getChannels() const noexcept { return channels; }
 
 private:
+    void writeToRing (Channel& channel, const float* samples, int numSamples) const noexcept;
+
+    /** One channel's part of a piece: its ring, taps, tone and level match, with the shared
+        per-sample amounts, tap delays and windows. */
+    void shiftChannel (Channel& channel, float* samples, int numSamples, const float* amounts, const float* delays1,
+                       const float* delays2, const float* windows1, const float* windows2, float tone) const noexcept;
+
     std::vector<Channel> channels;
     int bufferSize = 0;
     int mask = 0;

@@ -4,6 +4,22 @@
 #include <cmath>
 #include <cstring>
 
+// Where the build allows it, the curve loop is compiled twice, for baseline x86-64 and for AVX2,
+// and the loader picks the one the CPU runs; the baseline stays what the build targets. Both
+// clones compute the same operations in the same order (no fused multiply-adds are formed in
+// this file), so they give the same bits.
+#if BRULATOR_CURVE_CLONES
+ #define BRULATOR_CURVE_TARGETS __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define BRULATOR_CURVE_TARGETS
+#endif
+
+#if defined(__GNUC__)
+ #define BRULATOR_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+ #define BRULATOR_ALWAYS_INLINE inline
+#endif
+
 namespace brulator::dsp
 {
 
@@ -13,7 +29,7 @@ namespace
     // (no calls, no branches) so that the compiler can run several samples at once. Accurate to
     // about 1e-7 over the ranges the curves use.
 
-    inline float exp2Integer (float n) noexcept
+    BRULATOR_ALWAYS_INLINE float exp2Integer (float n) noexcept
     {
         const auto bits = (juce::int32) ((juce::int32) n + 127) << 23;
         float result;
@@ -21,7 +37,7 @@ namespace
         return result;
     }
 
-    inline float roundToWhole (float x) noexcept
+    BRULATOR_ALWAYS_INLINE float roundToWhole (float x) noexcept
     {
         constexpr auto shifter = 12582912.0f; // 1.5 × 2^23: the sum drops the fraction
         return (x + shifter) - shifter;
@@ -29,12 +45,12 @@ namespace
 
     // std::min and std::max compile to single min/max instructions; a nested conditional here
     // keeps the loop from being vectorised.
-    inline float clampTo (float low, float high, float x) noexcept
+    BRULATOR_ALWAYS_INLINE float clampTo (float low, float high, float x) noexcept
     {
         return std::min (std::max (x, low), high);
     }
 
-    inline float fastExp (float x) noexcept
+    BRULATOR_ALWAYS_INLINE float fastExp (float x) noexcept
     {
         x = clampTo (-87.0f, 88.0f, x);
         const auto n = roundToWhole (x * 1.44269504088896341f);
@@ -51,7 +67,7 @@ namespace
         return (p * r * r + r + 1.0f) * exp2Integer (n);
     }
 
-    inline float fastTanh (float x) noexcept
+    BRULATOR_ALWAYS_INLINE float fastTanh (float x) noexcept
     {
         const auto z = x * x;
         auto p = -5.70498872745e-3f;
@@ -69,7 +85,7 @@ namespace
     }
 
     /** sin for |x| up to about 4.7 (one half-turn either way of ±π/2). */
-    inline float fastSin (float x) noexcept
+    BRULATOR_ALWAYS_INLINE float fastSin (float x) noexcept
     {
         const auto turns = roundToWhole (x * 0.318309886183790672f);
         const auto r = (x - turns * 3.14159274101257324f) + turns * 8.74227766e-8f;
@@ -92,7 +108,7 @@ namespace
     // Each curve is compiled in only when its weight is above zero at either end of the range,
     // and the blend's movement only when it moves.
     template <bool useBiasedTanh, bool useClipBlend, bool useSineFold, bool moving>
-    void shape (float* samples, const float* gains, int numSamples, Saturation::Weights w,
+    BRULATOR_ALWAYS_INLINE void shape (float* samples, const float* gains, int numSamples, Saturation::Weights w,
                 Saturation::Weights step) noexcept
     {
         for (int k = 0; k < numSamples; ++k)
@@ -132,26 +148,45 @@ namespace
         }
     }
 
-    using ShapeFunction = void (*) (float*, const float*, int, Saturation::Weights, Saturation::Weights) noexcept;
-
-    ShapeFunction shapeFor (const Saturation::Weights& start, const Saturation::Weights& end) noexcept
+    /** Which curves a blend from `start` to `end` uses (bits 0..2) and whether it moves (bit 3). */
+    int variantFor (const Saturation::Weights& start, const Saturation::Weights& end) noexcept
     {
-        static constexpr ShapeFunction table[] {
-            shape<false, false, false, false>, shape<true, false, false, false>, shape<false, true, false, false>,
-            shape<true, true, false, false>, shape<false, false, true, false>, shape<true, false, true, false>,
-            shape<false, true, true, false>, shape<true, true, true, false>,
-            shape<false, false, false, true>, shape<true, false, false, true>, shape<false, true, false, true>,
-            shape<true, true, false, true>, shape<false, false, true, true>, shape<true, false, true, true>,
-            shape<false, true, true, true>, shape<true, true, true, true>
-        };
-
         const auto moving = start.w1 != end.w1 || start.w2 != end.w2 || start.w3 != end.w3;
         const auto used = [] (float a, float b) { return a > 0.0f || b > 0.0f; };
 
-        return table[(used (start.w1, end.w1) ? 1 : 0) | (used (start.w2, end.w2) ? 2 : 0)
-                     | (used (start.w3, end.w3) ? 4 : 0) | (moving ? 8 : 0)];
+        return (used (start.w1, end.w1) ? 1 : 0) | (used (start.w2, end.w2) ? 2 : 0)
+             | (used (start.w3, end.w3) ? 4 : 0) | (moving ? 8 : 0);
     }
 } // namespace
+
+namespace detail
+{
+    // Outside the anonymous namespace: the clones' resolver needs a function with a name.
+    BRULATOR_CURVE_TARGETS
+    void shapeVariant (int variant, float* samples, const float* gains, int numSamples, Saturation::Weights w,
+                       Saturation::Weights step) noexcept
+    {
+        switch (variant)
+        {
+            case 0:  shape<false, false, false, false> (samples, gains, numSamples, w, step); break;
+            case 1:  shape<true,  false, false, false> (samples, gains, numSamples, w, step); break;
+            case 2:  shape<false, true,  false, false> (samples, gains, numSamples, w, step); break;
+            case 3:  shape<true,  true,  false, false> (samples, gains, numSamples, w, step); break;
+            case 4:  shape<false, false, true,  false> (samples, gains, numSamples, w, step); break;
+            case 5:  shape<true,  false, true,  false> (samples, gains, numSamples, w, step); break;
+            case 6:  shape<false, true,  true,  false> (samples, gains, numSamples, w, step); break;
+            case 7:  shape<true,  true,  true,  false> (samples, gains, numSamples, w, step); break;
+            case 8:  shape<false, false, false, true>  (samples, gains, numSamples, w, step); break;
+            case 9:  shape<true,  false, false, true>  (samples, gains, numSamples, w, step); break;
+            case 10: shape<false, true,  false, true>  (samples, gains, numSamples, w, step); break;
+            case 11: shape<true,  true,  false, true>  (samples, gains, numSamples, w, step); break;
+            case 12: shape<false, false, true,  true>  (samples, gains, numSamples, w, step); break;
+            case 13: shape<true,  false, true,  true>  (samples, gains, numSamples, w, step); break;
+            case 14: shape<false, true,  true,  true>  (samples, gains, numSamples, w, step); break;
+            default: shape<true,  true,  true,  true>  (samples, gains, numSamples, w, step); break;
+        }
+    }
+} // namespace detail
 
 Saturation::Weights Saturation::weightsFor (float amount) noexcept
 {
@@ -207,19 +242,31 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
     const auto brule = settings.brule;
     amount = brule;
     driveAmountSmoother.setTargetValue (brule);
-    driveGainSmoother.setTargetValue (driveGainFor (brule));
+    driveGainSmoother.setTargetValue (driveGain.get (brule, driveGainFor));
 
     const auto numSamples = (int) juce::jmin (oversampled.getNumSamples(), gains.size());
 
-    for (int k = 0; k < numSamples; ++k)
-        gains[(size_t) k] = driveGainSmoother.getNextValue();
+    if (driveGainSmoother.isSmoothing())
+    {
+        // Stepped on a local copy, which the stores into the table cannot touch.
+        auto ramp = driveGainSmoother;
+
+        for (int k = 0; k < numSamples; ++k)
+            gains[(size_t) k] = ramp.getNextValue();
+
+        driveGainSmoother = ramp;
+    }
+    else
+    {
+        std::fill (gains.begin(), gains.begin() + numSamples, driveGainSmoother.getTargetValue());
+    }
 
     // The blend ramp moves at the same rate. While it moves, the curve weights are taken every
     // segment and move linearly in between, so that the blend follows it without a step;
     // standing still, one set serves the whole block.
     if (! driveAmountSmoother.isSmoothing())
     {
-        const auto weights = weightsFor (driveAmountSmoother.getCurrentValue());
+        const auto weights = standingWeights.get (driveAmountSmoother.getCurrentValue(), weightsFor);
         driveAmountSmoother.skip (numSamples);
         shapeRange (oversampled, 0, numSamples, weights, weights);
         return;
@@ -241,10 +288,10 @@ void Saturation::shapeRange (juce::dsp::AudioBlock<float> oversampled, int start
 {
     const auto perSample = 1.0f / (float) juce::jmax (1, length);
     const Weights step { (to.w1 - from.w1) * perSample, (to.w2 - from.w2) * perSample, (to.w3 - from.w3) * perSample };
-    const auto shapeSamples = shapeFor (from, to);
+    const auto variant = variantFor (from, to);
 
     for (size_t ch = 0; ch < oversampled.getNumChannels(); ++ch)
-        shapeSamples (oversampled.getChannelPointer (ch) + start, gains.data() + start, length, from, step);
+        detail::shapeVariant (variant, oversampled.getChannelPointer (ch) + start, gains.data() + start, length, from, step);
 }
 
 } // namespace brulator::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LastResult.h"
 #include "dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -65,6 +66,8 @@ private:
 
     std::vector<float> gains;
     float amount = 0.0f;
+    LastResult<float> driveGain;
+    LastResult<Weights> standingWeights;
 };
 
 } // namespace brulator::dsp

@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brulator::dsp
@@ -95,11 +96,33 @@ void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& set
         return;
 
     const auto numSamples = (int) block.getNumSamples();
+    const auto numChannels = std::min (block.getNumChannels(), bands.front().filters.size());
+    size_t ch = 0;
 
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    // A stereo pair runs through all the bands at once.
+    for (; ch + 1 < numChannels; ch += 2)
+    {
+        biquad::Filter* left[numBands];
+        biquad::Filter* right[numBands];
+
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            left[b] = &bands[b].filters[ch];
+            right[b] = &bands[b].filters[ch + 1];
+        }
+
+        auto* l = block.getChannelPointer (ch);
+        auto* r = block.getChannelPointer (ch + 1);
+        biquad::Filter::processPairCascade (left, right, l, r, numSamples, [l, r] (int i, float a, float b) noexcept
+        {
+            l[i] = a;
+            r[i] = b;
+        });
+    }
+
+    for (; ch < numChannels; ++ch)
         for (auto& band : bands)
-            if (ch < band.filters.size())
-                biquad::process (band.filters[ch], block.getChannelPointer (ch), numSamples);
+            biquad::process (band.filters[ch], block.getChannelPointer (ch), numSamples);
 }
 
 } // namespace brulator::dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -19,7 +21,7 @@ public:
 
     struct Band
     {
-        std::vector<juce::dsp::IIR::Filter<float>> filters;
+        std::vector<biquad::Filter> filters;
         float frequency = 1000.0f;
         float gain = 0.0f;
     };

@@ -36,6 +36,7 @@ void SnapCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     }
 
     levelCoef = onePoleCoefficient (0.01, sampleRate);
+    speedsForSnap.forget(); // they belong to the rate
     reset();
 }
 
@@ -58,8 +59,13 @@ void SnapCompressor::configure (const Settings& settings, float startBrule) noex
 {
     const float s = juce::jlimit (0.0f, 1.0f, settings.snap);
 
-    attackCoef = onePoleCoefficient (0.002 - 0.0019 * s, sampleRate);
-    releaseCoef = onePoleCoefficient (0.09 - 0.065 * s, sampleRate);
+    const auto speeds = speedsForSnap.get (s, [this] (float snap) noexcept
+    {
+        return std::array<float, 2> { onePoleCoefficient (0.002 - 0.0019 * snap, sampleRate),
+                                      onePoleCoefficient (0.09 - 0.065 * snap, sampleRate) };
+    });
+    attackCoef = speeds[0];
+    releaseCoef = speeds[1];
     startCurve = curveFor (startBrule);
     endCurve = curveFor (settings.brule);
 }
@@ -78,6 +84,70 @@ SnapCompressor::Curve SnapCompressor::curveFor (float brule) noexcept
 float SnapCompressor::targetReductionDb (float levelDb) const noexcept
 {
     return targetReductionDb (levelDb, endCurve.thresholdDb, endCurve.ratio);
+}
+
+template <size_t channelCount, typename SlopeAt>
+void SnapCompressor::followGain (juce::dsp::AudioBlock<float> block, size_t start, size_t length, float thresholdStep,
+                                 float makeUpStep, SlopeAt slopeAt) noexcept
+{
+    // A stereo pair is spelt out; any other count (0) loops over the block's channels.
+    const auto numChannels = channelCount != 0 ? channelCount : juce::jmin (block.getNumChannels(), detectorFilters.size());
+    float* channels[2] { block.getChannelPointer (0) + start,
+                         numChannels > 1 ? block.getChannelPointer (1) + start : nullptr };
+
+    // Locals, so that the running values stay in registers across the maths library's calls.
+    auto ms = meanSquare, current = reduction, deepest = blockMinimum;
+    const auto thresholdDb = startCurve.thresholdDb, makeUpDb = startCurve.makeUpDb;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        float peak = 0.0f;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            peak = juce::jmax (peak, std::abs (detectorSignal[ch * detectorChunk + i]));
+
+        ms = levelCoef * ms + (1.0f - levelCoef) * peak * peak;
+
+        const float level = juce::jmax (1.2f * std::sqrt (ms), peak);
+        const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
+        const float index = (float) (start + i);
+        const float target = reductionFor (levelDb - (thresholdDb + index * thresholdStep), slopeAt (index));
+
+        // Selected rather than branched on: which way it goes changes from sample to sample.
+        const float coef = current <= target ? releaseCoef : attackCoef;
+        current = coef * current + (1.0f - coef) * target;
+
+        const float totalDb = current + (makeUpDb + index * makeUpStep);
+        const float gain = totalDb > floorDb ? std::pow (10.0f, totalDb / 20.0f) : 0.0f;
+
+        if constexpr (channelCount == 2)
+        {
+            channels[0][i] *= gain;
+            channels[1][i] *= gain;
+        }
+        else
+        {
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                block.getChannelPointer (ch)[start + i] *= gain;
+        }
+
+        deepest = juce::jmin (deepest, current);
+    }
+
+    meanSquare = ms;
+    reduction = current;
+    blockMinimum = deepest;
+}
+
+float SnapCompressor::reductionFor (float over, float slope) noexcept
+{
+    // The same values as targetReductionDb's branches, chosen without branching.
+    const float halfKnee = 0.5f * kneeWidthDb;
+    const float intoKnee = over + halfKnee;
+    const float inKnee = slope * intoKnee * intoKnee / (2.0f * kneeWidthDb);
+    const float aboveKnee = over * slope;
+    const float reductionDb = over >= halfKnee ? aboveKnee : inKnee;
+    return over <= -halfKnee ? 0.0f : reductionDb;
 }
 
 float SnapCompressor::targetReductionDb (float levelDb, float thresholdDb, float ratio) noexcept
@@ -124,36 +194,42 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            auto* detected = detectorSignal.data() + ch * detectorChunk;
             const auto* samples = block.getChannelPointer (ch) + start;
-            std::copy (samples, samples + length, detected);
-            biquad::process (detectorFilters[ch], detected, (int) length);
+            std::copy (samples, samples + length, detectorSignal.data() + ch * detectorChunk);
         }
 
-        for (size_t i = 0; i < length; ++i)
+        size_t ch = 0;
+
+        for (; ch + 1 < numChannels; ch += 2)
+            biquad::Filter::processPair (detectorFilters[ch], detectorFilters[ch + 1], detectorSignal.data() + ch * detectorChunk,
+                                         detectorSignal.data() + (ch + 1) * detectorChunk, (int) length);
+
+        for (; ch < numChannels; ++ch)
+            biquad::process (detectorFilters[ch], detectorSignal.data() + ch * detectorChunk, (int) length);
+
+        if (ratioStep == 0.0f)
         {
-            float peak = 0.0f;
+            // A still ratio: its slope is the same for every sample (the step adds only a zero).
+            const float slope = 1.0f / (startCurve.ratio + 0.0f * ratioStep) - 1.0f;
+            const auto slopeAt = [slope] (float) noexcept { return slope; };
 
-            for (size_t ch = 0; ch < numChannels; ++ch)
-                peak = juce::jmax (peak, std::abs (detectorSignal[ch * detectorChunk + i]));
+            if (numChannels == 2)
+                followGain<2> (block, start, length, thresholdStep, makeUpStep, slopeAt);
+            else
+                followGain<0> (block, start, length, thresholdStep, makeUpStep, slopeAt);
+        }
+        else
+        {
+            const auto startRatio = startCurve.ratio;
+            const auto slopeAt = [startRatio, ratioStep] (float index) noexcept
+            {
+                return 1.0f / (startRatio + index * ratioStep) - 1.0f;
+            };
 
-            meanSquare = levelCoef * meanSquare + (1.0f - levelCoef) * peak * peak;
-
-            const float level = juce::jmax (1.2f * std::sqrt (meanSquare), peak);
-            const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
-            const float index = (float) (start + i);
-            const float target = targetReductionDb (levelDb, startCurve.thresholdDb + index * thresholdStep,
-                                                    startCurve.ratio + index * ratioStep);
-            const float coef = reduction <= target ? releaseCoef : attackCoef;
-            reduction = coef * reduction + (1.0f - coef) * target;
-
-            const float totalDb = reduction + (startCurve.makeUpDb + index * makeUpStep);
-            const float gain = totalDb > floorDb ? std::pow (10.0f, totalDb / 20.0f) : 0.0f;
-
-            for (size_t ch = 0; ch < numChannels; ++ch)
-                block.getChannelPointer (ch)[start + i] *= gain;
-
-            blockMinimum = juce::jmin (blockMinimum, reduction);
+            if (numChannels == 2)
+                followGain<2> (block, start, length, thresholdStep, makeUpStep, slopeAt);
+            else
+                followGain<0> (block, start, length, thresholdStep, makeUpStep, slopeAt);
         }
     }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+#include "dsp/LastResult.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -64,12 +67,22 @@ private:
     static Curve curveFor (float brule) noexcept;
     static float targetReductionDb (float levelDb, float thresholdDb, float ratio) noexcept;
 
+    /** The level detector and the gain for `length` samples from `start`, over the detector
+        chunk; `slopeAt` gives the curve's slope (1 / ratio − 1) at a sample index. */
+    template <size_t channelCount, typename SlopeAt>
+    void followGain (juce::dsp::AudioBlock<float> block, size_t start, size_t length, float thresholdStep,
+                     float makeUpStep, SlopeAt slopeAt) noexcept;
+
+    /** The static curve's reduction in dB for a level `over` dB above the threshold. */
+    static float reductionFor (float over, float slope) noexcept;
+
     static constexpr size_t detectorChunk = 64;
 
-    std::vector<juce::dsp::IIR::Filter<float>> detectorFilters;
+    std::vector<biquad::Filter> detectorFilters;
     std::vector<float> detectorSignal; // high-passed copy of one chunk, per channel
     double sampleRate = 44100.0;
     float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
+    LastResult<std::array<float, 2>> speedsForSnap; // attack and release for the snap amount
     Curve startCurve, endCurve; // at the next block's start and end
     float reduction = 0.0f, meanSquare = 0.0f, blockMinimum = 0.0f;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Biquad.h"
 #include "dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -35,7 +36,7 @@ public:
     bool isCorrelationValid() const noexcept { return valid; }
 
 private:
-    juce::dsp::IIR::Filter<float> sideFilter;
+    biquad::Filter sideFilter;
     LinearRamp width { 0.0f };
     double sampleRate = 44100.0;
     float bassMonoFrequency = 0.0f;
