@@ -152,8 +152,10 @@ void BrulatorProcessor::setCurrentProgram (int index)
     session.setProgram (index);
     presetManager.loadFactoryPreset (index);
 
-    // On the message thread each value went to the host as it changed.
-    announceProgramChange (! juce::MessageManager::existsAndIsCurrentThread());
+    // On the message thread each value went to the host as it changed. Off it, the wrapper
+    // hands them over with the next block; sent from the message thread instead, they would
+    // reach a JUCE host after its own later calls (a restore, say) and undo them.
+    announceProgramChange();
 }
 
 const juce::String BrulatorProcessor::getProgramName (int index)
@@ -181,7 +183,7 @@ void BrulatorProcessor::setStateInformation (const void* data, int sizeInBytes)
         session.restore (juce::ValueTree::fromXml (*xml));
 
         // A VST3 host reads the restored values itself after a restore; only the program is told.
-        announceProgramChange (false);
+        announceProgramChange();
     }
 }
 
@@ -201,23 +203,13 @@ void BrulatorProcessor::handleAsyncUpdate()
         setLatencySamples (*change);
 }
 
-void BrulatorProcessor::announceProgramChange (bool resendValues)
+void BrulatorProcessor::announceProgramChange()
 {
-    if (resendValues)
-        hostNotice.resendValues.store (true);
-
     hostNotice.triggerAsyncUpdate();
 }
 
 void BrulatorProcessor::HostNotice::handleAsyncUpdate()
 {
-    // JUCE's VST3 wrapper keeps a change made off the message thread for the next block's
-    // output, which a JUCE host never takes into its own parameter view. Told again here,
-    // the wrapper sends each value to the host at once.
-    if (resendValues.exchange (false))
-        for (auto* parameter : owner.getParameters())
-            parameter->sendValueChangedMessageToListeners (parameter->getValue());
-
     // The wrapper moves its program parameter to getCurrentProgram and, when that changed it,
     // has the host read every value again.
     owner.updateHostDisplay (ChangeDetails().withProgramChanged (true));

@@ -102,8 +102,8 @@ private:
     static void releaseProcessWideServices();
 
     /** Tells the host, on the message thread, that a host program change or a restore may have
-        changed the program; with `resendValues`, also every parameter's value again. */
-    void announceProgramChange (bool resendValues);
+        changed the program. */
+    void announceProgramChange();
 
     /** Publishes a newly computed latency: at once on the message thread, otherwise it is
         left pending for the latency poll. Takes no lock, so the audio thread may call it. */
@@ -136,7 +136,6 @@ private:
         explicit HostNotice (BrulatorProcessor& p) : owner (p) {}
         void handleAsyncUpdate() override;
         BrulatorProcessor& owner;
-        std::atomic<bool> resendValues { false };
     };
 
     HostNotice hostNotice { *this };

@@ -103,18 +103,19 @@ TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
     {
         const char* label;
         Action action;
-        bool fromAnotherThread, everyValueRetold;
+        bool fromAnotherThread;
     };
 
+    // No value is told again later from the message thread: sent after the host went on, it
+    // would undo what the host did since. Off that thread, a wrapper takes the values for its
+    // next block; a VST3 host reads them itself after a restore.
     const Case cases[] {
-        // Off the message thread, the values a wrapper took for the next block are told again.
-        { "program change from a host thread", Action::hostProgram, true, true },
-        { "program change on the message thread", Action::hostProgram, false, false },
-        // A VST3 host reads the values itself after a restore.
-        { "restore from a host thread", Action::restore, true, false },
-        { "restore on the message thread", Action::restore, false, false },
+        { "program change from a host thread", Action::hostProgram, true },
+        { "program change on the message thread", Action::hostProgram, false },
+        { "restore from a host thread", Action::restore, true },
+        { "restore on the message thread", Action::restore, false },
         // The editor's preset menu: the values go out as they change, the host program stays.
-        { "preset load from the editor", Action::editorLoad, false, false },
+        { "preset load from the editor", Action::editorLoad, false },
     };
 
     for (const auto& c : cases)
@@ -159,15 +160,7 @@ TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
             const auto heard = ear.heardOnMessageThread.find (index);
             const auto toldLater = heard != ear.heardOnMessageThread.end() && heardBefore.count (index) == 0;
 
-            if (c.everyValueRetold)
-            {
-                ASSERT_TRUE (toldLater) << c.label << ": " << id;
-                EXPECT_EQ (heard->second, value) << c.label << ": " << id;
-            }
-            else
-            {
-                EXPECT_FALSE (toldLater) << c.label << ": " << id;
-            }
+            EXPECT_FALSE (toldLater) << c.label << ": " << id;
 
             // On the message thread the host heard every change as it happened (as the value
             // set, which a stepped parameter may hold one rounding step away).

@@ -69,7 +69,7 @@ namespace
         std::vector<int> hostBlocks { 512 };
 
         /** Called before each host block with its index; returns whether it goes bypassed. */
-        std::function<bool (BrulatorProcessor&, int)> beforeBlock;
+        std::function<bool (BrulatorProcessor&, int)> beforeBlock = {};
         bool followsHost = false;
         bool hostileInput = false;
     };
