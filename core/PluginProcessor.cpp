@@ -182,7 +182,7 @@ void BrulatorProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         session.restore (juce::ValueTree::fromXml (*xml));
 
-        // A VST3 host reads the restored values itself after a restore; only the program is told.
+        // A host reads the restored values itself after a restore; only the program is told.
         announceProgramChange();
     }
 }
@@ -205,7 +205,13 @@ void BrulatorProcessor::handleAsyncUpdate()
 
 void BrulatorProcessor::announceProgramChange()
 {
-    hostNotice.triggerAsyncUpdate();
+    // A VST3 host changes programs through the wrapper's program parameter, which the wrapper
+    // moves itself once this returns, and after a restore the host has it read the component
+    // state. A notice running meanwhile on the wrapper's own message thread (Linux, until a
+    // plug-in window attaches the host's run loop) would find the two apart and send the host a
+    // program that a JUCE host hands back only later, over a program it chose since.
+    if (wrapperType != wrapperType_VST3)
+        hostNotice.triggerAsyncUpdate();
 }
 
 void BrulatorProcessor::HostNotice::handleAsyncUpdate()

@@ -102,7 +102,8 @@ private:
     static void releaseProcessWideServices();
 
     /** Tells the host, on the message thread, that a host program change or a restore may have
-        changed the program. */
+        changed the program: for the wrappers that pass that on and do not follow it themselves
+        (not VST3's). */
     void announceProgramChange();
 
     /** Publishes a newly computed latency: at once on the message thread, otherwise it is
