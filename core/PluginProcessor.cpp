@@ -216,8 +216,7 @@ void BrulatorProcessor::announceProgramChange()
 
 void BrulatorProcessor::HostNotice::handleAsyncUpdate()
 {
-    // The wrapper moves its program parameter to getCurrentProgram and, when that changed it,
-    // has the host read every value again.
+    // Wrappers other than VST3's pass the program change on to their host from this.
     owner.updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
