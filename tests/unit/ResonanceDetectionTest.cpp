@@ -192,13 +192,13 @@ TEST_F (DetectionTest, KeySensitivityDecidesWhichWeakerResonancesCount)
     EXPECT_EQ (ResonanceSearch::floorForSensitivity (50.0f), dsp::SpectrumAnalyser::defaultPeakFloor);
 }
 
-TEST_F (DetectionTest, KeyRangeReachesTheSearchHeldToAnOctaveWithinSixtyToFiveThousandHertz)
+TEST_F (DetectionTest, KeyRangeIsSearchedExactlyBetweenTheBracketsWithinSixtyToFiveThousandHertz)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const struct { float low, high, searchLow, searchHigh; } ranges[] {
-        { 100.0f, 2000.0f, 100.0f, 2000.0f }, { 3000.0f, 4000.0f, 2000.0f, 4000.0f },
-        { 10.0f, 90000.0f, 60.0f, 5000.0f }, { 100.0f, 60.0f, 30.0f, 60.0f }, { 5000.0f, 5000.0f, 2500.0f, 5000.0f },
-        { nan, nan, 100.0f, 2000.0f },
+        { 100.0f, 2000.0f, 100.0f, 2000.0f }, { 3000.0f, 4000.0f, 3000.0f, 4000.0f }, { 400.0f, 600.0f, 400.0f, 600.0f },
+        { 10.0f, 90000.0f, 60.0f, 5000.0f }, { 100.0f, 60.0f, 60.0f, 100.0f }, { 1000.0f, 700.0f, 700.0f, 1000.0f },
+        { 5000.0f, 5000.0f, 5000.0f, 5000.0f }, { nan, nan, 100.0f, 2000.0f },
     };
 
     for (const auto& r : ranges)
@@ -208,17 +208,27 @@ TEST_F (DetectionTest, KeyRangeReachesTheSearchHeldToAnOctaveWithinSixtyToFiveTh
         EXPECT_FLOAT_EQ (range.getEnd(), r.searchHigh) << r.low << " .. " << r.high;
     }
 
-    // Brackets at 3 and 4 kHz listen from 2 kHz up.
+    // Brackets at 400 and 600 Hz hear nothing below 400 Hz.
+    setFromHost (params::rowKeyLow, 400.0f);
+    setFromHost (params::rowKeyHigh, 600.0f);
+    detect (330.0f);
+    EXPECT_FALSE (readout().isDetected());
+    detect (500.0f);
+    EXPECT_EQ (readout().getNoteText(), juce::String ("B4"));
+
+    // Crossed brackets listen between them: 700 to 1000 Hz.
+    setFromHost (params::rowKeyLow, 1000.0f);
+    setFromHost (params::rowKeyHigh, 700.0f);
+    detect (850.0f);
+    EXPECT_EQ (readout().getNoteText(), juce::String ("G#5"));
+    detect (400.0f);
+    EXPECT_FALSE (readout().isDetected());
+
     setFromHost (params::rowKeyLow, 3000.0f);
     setFromHost (params::rowKeyHigh, 4000.0f);
     detect (2500.0f);
-    EXPECT_EQ (readout().getNoteText(), juce::String ("D#7"));
-    detect (4500.0f);
     EXPECT_FALSE (readout().isDetected());
-
-    setFromHost (params::rowKeyLow, 2000.0f);
-    setFromHost (params::rowKeyHigh, 3000.0f);
-    detect (1200.0f);
+    detect (4500.0f);
     EXPECT_FALSE (readout().isDetected());
 }
 
