@@ -54,7 +54,8 @@ SpectrumPanel::SpectrumPanel (UIContext& contextToUse, BrulatorProcessor& proces
       context (&contextToUse),
       processor (&processorToUse),
       visualState (&visualStateToRead),
-      keyReadout (contextToUse)
+      keyReadout (contextToUse),
+      frequencyGestures (contextToUse.state.getParameter (params::paramTable[params::rowFreq].id))
 {
     frequencyTween.start = frequencyTween.current = frequencyTween.target = 1000.0f;
     placeBands (processor->getInputSpectrum());
@@ -139,9 +140,9 @@ void SpectrumPanel::runAnalysis()
 
     const auto& strongest = resonances[0];
 
-    // While the marker is dragged here the user owns Frequency's gesture: auto-snap waits
-    // for the release instead of opening a second gesture on the same parameter.
-    if (dragTarget != DragTarget::frequency
+    // While Frequency is in a gesture (the marker dragged here, the Frequency knob turned) the
+    // user owns it: auto-snap waits for the release instead of opening a second gesture.
+    if (! frequencyGestures.isGestureOpen()
         && autoSnap.noteDetected (rawValue (params::rowAutoSnap), strongest.midiNote))
         placeFrequency (ResonanceSearch::frequencyOf (strongest.midiNote));
 

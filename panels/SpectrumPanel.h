@@ -6,6 +6,7 @@
 #include "panels/ResonanceSearch.h"
 #include "panels/SpectrumGeometry.h"
 #include "ui/AnimatedComponent.h"
+#include "ui/ParameterGestureWatch.h"
 #include "ui/Tween.h"
 #include "ui/UIContext.h"
 
@@ -129,6 +130,7 @@ private:
 
     ResonanceSearch resonances;
     AutoSnap autoSnap;
+    ParameterGestureWatch frequencyGestures;
     std::array<float, SpectrumView::numBands> outputBands {};
     std::array<float, SpectrumView::numBands> inputBands {};
     std::array<float, SpectrumView::numBands> bandPositions {};

@@ -1,5 +1,6 @@
 #include "SpectrumTestSupport.h"
 #include "ProcessorAccess.h"
+#include "ui/BrulatorKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,51 @@ TEST_F (DetectionTest, AutoSnapWaitsWhileTheMarkerIsDraggedHere)
     EXPECT_NEAR (frequency(), 440.0f, 0.01f);
     EXPECT_EQ (host.begins, std::vector<int> ({ freq, freq }));
     EXPECT_EQ (host.ends, std::vector<int> ({ freq, freq }));
+}
+
+TEST_F (DetectionTest, AutoSnapWaitsWhileTheFrequencyKnobIsDraggedOrAnyOtherGestureIsOpen)
+{
+    ScopedPointerLock pointer;   // the knob's release puts the pointer back
+    setFromHost (params::rowAutoSnap, 2.0f);
+    const auto freq = indexOf (params::rowFreq);
+    BrulatorKnob knob (context, params::rowFreq, BrulatorKnob::Size::regular);
+    knob.setBounds (0, 0, 100, 134);
+    const juce::Point<float> press (50.0f, 50.0f);
+
+    knob.mouseDown (mouseAt (knob, press));
+    knob.mouseDrag (dragAt (knob, press.translated (0.0f, -22.0f), press));
+    const auto dragged = frequency();
+    detect (440.0f);
+    EXPECT_FLOAT_EQ (frequency(), dragged);
+    EXPECT_EQ (host.begins, std::vector<int> { freq }) << "no gesture inside the knob's";
+    EXPECT_TRUE (host.ends.empty()) << "the knob's gesture stays open";
+
+    // The drag goes on from where the hand put it, in one gesture and one undo step.
+    knob.mouseDrag (dragAt (knob, press.translated (0.0f, -44.0f), press));
+    EXPECT_GT (frequency(), dragged);
+    knob.mouseUp (dragAt (knob, press.translated (0.0f, -44.0f), press));
+    EXPECT_EQ (host.ends, std::vector<int> { freq });
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Frequency"));
+
+    // Released: the next detection places Frequency.
+    detect (440.0f);
+    EXPECT_NEAR (frequency(), 440.0f, 0.01f);
+    EXPECT_EQ (host.begins, std::vector<int> ({ freq, freq }));
+    EXPECT_EQ (host.ends, std::vector<int> ({ freq, freq }));
+
+    // Any gesture on Frequency holds it, whoever opened it.
+    auto& frequencyParameter = parameter (params::rowFreq);
+    frequencyParameter.beginChangeGesture();
+    detect (660.0f);
+    EXPECT_NEAR (frequency(), 440.0f, 0.01f);
+    frequencyParameter.endChangeGesture();
+    detect (660.0f);
+    EXPECT_NEAR (frequency(), 659.2551f, 0.01f);
+
+    // An end that no begin opened counts for nothing.
+    frequencyParameter.endChangeGesture();
+    detect (880.0f);
+    EXPECT_NEAR (frequency(), 880.0f, 0.01f);
 }
 
 TEST_F (DetectionTest, WithoutAFrequencyParameterSnapStillRemembersTheNote)
