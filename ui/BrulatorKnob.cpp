@@ -253,6 +253,8 @@ void BrulatorKnob::mouseExit (const juce::MouseEvent&)
 
 void BrulatorKnob::mouseDown (const juce::MouseEvent& e)
 {
+    focusOrigin.pressed();
+    focus.retarget (0.0f, focusSeconds, &ease::outQuart);
     input->mouseDown (e);
 }
 
@@ -306,9 +308,10 @@ bool BrulatorKnob::keyPressed (const juce::KeyPress& key)
     return input->keyPressed (key);
 }
 
-void BrulatorKnob::focusGained (FocusChangeType)
+void BrulatorKnob::focusGained (FocusChangeType cause)
 {
-    focus.retarget (1.0f, focusSeconds, &ease::outQuart);
+    // The ring is the keyboard's: focus that a click brought shows none.
+    focus.retarget (focusOrigin.focusArrived (cause) ? 1.0f : 0.0f, focusSeconds, &ease::outQuart);
 }
 
 void BrulatorKnob::focusLost (FocusChangeType)

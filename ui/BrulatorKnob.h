@@ -2,6 +2,7 @@
 
 #include "ui/AnimatedComponent.h"
 #include "ui/DialInput.h"
+#include "ui/KeyboardFocusOrigin.h"
 #include "ui/ParameterBinding.h"
 #include "ui/Tween.h"
 
@@ -103,6 +104,7 @@ private:
     juce::String valueText;
     float faceInset = 0.0f;
     Tween hover, press, focus, disabledAmount, value;
+    KeyboardFocusOrigin focusOrigin;
     juce::Point<float> tilt;
     bool enabledState = true;
     bool editableWhenDisabled = false;
