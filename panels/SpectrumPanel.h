@@ -67,6 +67,10 @@ public:
     DragTarget getHoverEdge() const noexcept { return hoverEdge; }
     bool isMarkerHovered() const noexcept { return hoverMarker; }
 
+    /** The height of the marker's dot for a boost gain: from 15 % of the plot at 0 dB up to
+        90 % at 18 dB, but never into the label's band at the top of the plot. */
+    float markerDotY (float gainDb) const noexcept;
+
     /** The marker's label: "1.20 kHz  D6", "440 Hz  A4"; no note below 16 Hz. */
     static juce::String frequencyText (float hz);
 
