@@ -443,6 +443,10 @@ float SpectrumPanel::markerDotY (float gainDb) const noexcept
 
 void SpectrumPanel::paint (juce::Graphics& g)
 {
+    // The normal layout's plot is fixed: a panel without area of its own still draws nothing.
+    if (getLocalBounds().isEmpty())
+        return;
+
     const auto frame = makeFrame();
 
     if (! frame.geo.hasArea())

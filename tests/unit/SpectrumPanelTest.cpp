@@ -416,6 +416,31 @@ TEST_F (PanelTest, SimpleModeLeavesOutTheDbScaleAndKeepsTheEndLabelsOnThePanel)
 
 }
 
+TEST_F (PanelTest, APanelWithoutAreaDrawsNothing)
+{
+    // Painted straight into an image of the normal size, so that anything drawn would show.
+    const auto paintedAt = [this] (int width, int height, bool expanded)
+    {
+        panel->expanded = expanded;
+        panel->setBounds (0, 0, width, height);
+        juce::Image image (juce::Image::ARGB, 650, 320, true);
+        juce::Graphics g (image);
+        panel->paint (g);
+        return image;
+    };
+
+    for (const auto expanded : { false, true })
+    {
+        EXPECT_FALSE (isBlank (paintedAt (650, 128, expanded))) << expanded;
+
+        for (const auto& [width, height] : { std::pair { 0, 0 }, { 0, 128 }, { 650, 0 } })
+            EXPECT_TRUE (isBlank (paintedAt (width, height, expanded))) << width << " x " << height << ", " << expanded;
+    }
+
+    // A simple-mode panel no taller than its frequency row has no plot either.
+    EXPECT_TRUE (isBlank (paintedAt (388, 14, true)));
+}
+
 TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneBefore)
 {
     // The marker out of the way; every resonance counts.
