@@ -303,35 +303,42 @@ TEST (EditorConstruction, SettingsOverlayShowsOnTopFromTheHeader)
     EXPECT_EQ (f.editor->getCanvas().getChildren().getLast(), &overlay);
 }
 
-TEST (EditorConstruction, UpdateNoticeRepaintsOnlyTheLastEditorAndClosingKeepsTheOthers)
+TEST (EditorConstruction, UpdateNoticeRepaintsEveryOpenEditorAndClosingOneKeepsTheOthers)
 {
     auto& updates = UpdateCheck::getInstance();
     EditorFixture first, second;
-    first.open();
-    auto* firstRecorder = new test::RepaintRecorder();
-    first.editor->setCachedComponentImage (firstRecorder);
-    first.editor->setVisible (true);
+    std::vector<test::RepaintRecorder*> recorders;
+
+    for (auto* fixture : { &first, &second })
+    {
+        fixture->open();
+        recorders.push_back (new test::RepaintRecorder());   // owned by the editor
+        fixture->editor->setCachedComponentImage (recorders.back());
+        fixture->editor->setVisible (true);
+    }
+
+    const auto told = [&] (size_t editor)
+    {
+        recorders[editor]->areas.clear();
+        updates.announce();
+        return wholeEditorRepainted (*recorders[editor]);
+    };
+
+    EXPECT_TRUE (told (0)) << "the editor opened first";
+    EXPECT_TRUE (told (1)) << "the editor opened last";
+
+    // Closing the last one leaves the first one told, and the other way round.
+    second.close();
+    EXPECT_TRUE (told (0));
     second.open();
-    auto* secondRecorder = new test::RepaintRecorder();
-    second.editor->setCachedComponentImage (secondRecorder);
+    recorders[1] = new test::RepaintRecorder();
+    second.editor->setCachedComponentImage (recorders[1]);
     second.editor->setVisible (true);
-
-    ASSERT_TRUE (updates.onUpdate != nullptr);
-    firstRecorder->areas.clear();
-    secondRecorder->areas.clear();
-    updates.onUpdate();
-    EXPECT_FALSE (wholeEditorRepainted (*firstRecorder));
-    EXPECT_TRUE (wholeEditorRepainted (*secondRecorder));
-
-    // Closing the editor that no longer holds the slot leaves the other's callback in place.
     first.close();
-    ASSERT_TRUE (updates.onUpdate != nullptr);
-    secondRecorder->areas.clear();
-    updates.onUpdate();
-    EXPECT_TRUE (wholeEditorRepainted (*secondRecorder));
+    EXPECT_TRUE (told (1));
 
     second.close();
-    EXPECT_TRUE (updates.onUpdate == nullptr);
+    updates.announce();   // nobody is left to tell
 }
 
 TEST (EditorConstruction, OpensAndClosesWhileAudioRuns)
