@@ -347,6 +347,7 @@ TEST (EditorConstruction, OpensAndClosesWhileAudioRuns)
     f.processor.setRateAndBufferSizeDetails (48000.0, 256);
     f.processor.prepareToPlay (48000.0, 256);
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio ([&]
     {
@@ -361,18 +362,40 @@ TEST (EditorConstruction, OpensAndClosesWhileAudioRuns)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
             f.processor.processBlock (buffer, midi);
+            ++blocks;
         }
     });
 
+    // Blocks that run while this round's editor is open, however the threads are scheduled.
+    const auto awaitBlocks = [&blocks] (int count)
+    {
+        const auto target = blocks.load() + count;
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (blocks.load() < target && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+
+        return blocks.load() >= target;
+    };
+
     for (int round = 0; round < 20; ++round)
     {
-        f.open();
+        auto& editor = f.open();
+        auto* spectrum = dynamic_cast<ui::SpectrumPanel*> (&f.child ("spectrumPanel"));
+        ASSERT_NE (spectrum, nullptr);
+        ASSERT_TRUE (awaitBlocks (8)) << "round " << round << ": the audio thread ran no blocks";
 
         for (int i = 0; i < 5; ++i)
             f.tick();
 
         test::pumpMessages (5);
-        (void) f.render();
+        const auto image = f.render();
+
+        // The noise reached the open editor, and the editor painted itself.
+        const auto& heard = spectrum->getInputBands();
+        EXPECT_GT (*std::max_element (heard.begin(), heard.end()), 0.2f) << "round " << round;
+        EXPECT_EQ (image.getWidth(), editor.getWidth());
+        EXPECT_GT (test::countBrightPixels (image, image.getBounds(), 120), 2000) << "round " << round;
         f.close();
     }
 
