@@ -295,11 +295,22 @@ void UpdateCheck::publish (const Release& release)
         pageUrl = release.page;
     }
 
-    juce::MessageManager::callAsync ([&checker = *this]
-    {
-        if (checker.onUpdate)
-            checker.onUpdate();
-    });
+    juce::MessageManager::callAsync ([&checker = *this] { checker.announce(); });
+}
+
+void UpdateCheck::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void UpdateCheck::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void UpdateCheck::announce()
+{
+    listeners.call ([] (Listener& l) { l.updateFound(); });
 }
 
 //==============================================================================

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,8 +11,8 @@ namespace brulator
 /** The process-wide check for a newer release on the maker's server.
 
     The first processor of a process starts one worker that fetches the feed once; the last
-    processor stops it. A newer version is stored under `lock` and `onUpdate` is posted to the
-    message thread, where the editor shows its notice.
+    processor stops it. A newer version is stored under `lock` and its listeners are told on the
+    message thread, where every open editor shows its notice.
 */
 class UpdateCheck
 {
@@ -40,6 +39,23 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (Worker)
     };
+
+    /** Told on the message thread when a check has found a newer version: each open editor is
+        one, so that every editor shows the notice. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void updateFound() = 0;
+    };
+
+    /** Message thread only; a listener removed while the listeners are told is not told. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Tells every listener; what the worker posts to the message thread once it has published
+        a newer version. Message thread only. */
+    void announce();
 
     /** What a feed announces when it is newer than this build. */
     struct Release
@@ -82,7 +98,6 @@ public:
     /** Deeper JSON is refused before parsing; the feed itself is one flat object. */
     static constexpr int maxFeedDepth = 16;
 
-    std::function<void()> onUpdate;
     std::unique_ptr<Worker> worker;
     juce::CriticalSection lock;
     bool updateAvailable = false;
@@ -94,6 +109,8 @@ private:
     UpdateCheck() = default;
 
     void publish (const Release& release);
+
+    juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateCheck)
 };

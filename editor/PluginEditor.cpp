@@ -51,19 +51,20 @@ namespace
     }
 } // namespace
 
-/** The update check's callback: repaints the editor that installed it while it exists. The
-    editor recognises its own callback when it closes, so that closing one of two editors
-    leaves the other's in place. */
-struct BrulatorEditor::NoticeRepaint
+/** Repaints its editor when the update check finds a newer version, so that the chassis shows
+    the notice. Every open editor has one, from its construction to its destruction. */
+struct BrulatorEditor::NoticeRepaint : UpdateCheck::Listener
 {
-    void operator()() const
+    explicit NoticeRepaint (BrulatorEditor& editorToRepaint) : editor (editorToRepaint)
     {
-        if (editor != nullptr)
-            editor->repaint();
+        UpdateCheck::getInstance().addListener (this);
     }
 
-    juce::Component::SafePointer<BrulatorEditor> editor;
-    const BrulatorEditor* owner;
+    ~NoticeRepaint() override { UpdateCheck::getInstance().removeListener (this); }
+
+    void updateFound() override { editor.repaint(); }
+
+    BrulatorEditor& editor;
 };
 
 //==============================================================================
@@ -119,7 +120,7 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
     };
     topNav->onSimpleModeChange = [this] (bool on) { applySimpleMode (on, true); };
 
-    UpdateCheck::getInstance().onUpdate = NoticeRepaint { this, this };
+    noticeRepaint = std::make_unique<NoticeRepaint> (*this);
 
     setResizable (true, true);
     chooseInitialSize();
@@ -129,10 +130,7 @@ BrulatorEditor::~BrulatorEditor()
 {
     InterfaceSettings::writeScale (environment.settingsFile, preferredScale);
 
-    auto& updates = UpdateCheck::getInstance();
-
-    if (auto* slot = updates.onUpdate.target<NoticeRepaint>(); slot != nullptr && slot->owner == this)
-        updates.onUpdate = nullptr;
+    noticeRepaint.reset();
 
     // No tick may reach a child while the children go.
     animationManager.stopTimer();

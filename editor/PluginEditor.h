@@ -165,6 +165,7 @@ private:
     std::unique_ptr<ui::GlassButton> rollLowCutButton;
 
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
+    std::unique_ptr<NoticeRepaint> noticeRepaint;
     juce::TooltipWindow tooltipWindow { this, 700 };
     ChassisPainter chassis;
     BrowserLauncher pageLauncher { environment.openPage };

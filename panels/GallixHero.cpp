@@ -10,39 +10,11 @@ namespace brulator::ui
 
 namespace
 {
-    constexpr float wheelScale = 0.25f;
-
     // The undo step a drag of the dial makes.
     const char* const undoName = "Brule";
 
     float wrapped (float phase) { return phase - std::floor (phase); }
 } // namespace
-
-//==============================================================================
-class GallixHero::HeroValue : public juce::AccessibilityValueInterface
-{
-public:
-    explicit HeroValue (GallixHero& owner) : hero (owner) {}
-
-    bool isReadOnly() const override { return false; }
-
-    double getCurrentValue() const override { return hero.normalisedValue(); }
-
-    juce::String getCurrentValueAsString() const override { return hero.valueText; }
-
-    void setValue (double newValue) override { hero.setNormalised ((float) newValue); }
-
-    // "40", "40 %" and "40.5" are all percentages; text without a leading number means 0 %.
-    void setValueAsString (const juce::String& text) override
-    {
-        hero.setNormalised ((float) (text.getDoubleValue() * 0.01));
-    }
-
-    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, 0.01 }; }
-
-private:
-    GallixHero& hero;
-};
 
 //==============================================================================
 GallixHero::GallixHero (UIContext& contextToUse, const VisualState& visualStateToRead)
@@ -56,6 +28,16 @@ GallixHero::GallixHero (UIContext& contextToUse, const VisualState& visualStateT
         if (binding != nullptr)
             parameterChanged();
     });
+
+    // Only a drag opens an undo step of its own; a popup click the host has no menu for drags.
+    DialInput::Settings settings;
+    settings.dragPixelsPerRange = dragPixelsPerRange;
+    settings.fineDragPixelsPerRange = fineDragPixelsPerRange;
+    settings.undoName = undoName;
+    settings.wheelOpensUndoStep = false;
+    settings.doubleClickOpensUndoStep = false;
+    settings.popupWithoutMenuPresses = true;
+    input = std::make_unique<DialInput> (*this, *context, *binding, settings);
 
     if (getParameter() != nullptr)
     {
@@ -71,22 +53,11 @@ GallixHero::GallixHero (UIContext& contextToUse, const VisualState& visualStateT
     setWantsKeyboardFocus (true);
 }
 
-GallixHero::~GallixHero()
-{
-    // An editor closed in the middle of a drag must not leave the pointer hidden.
-    if (dragging)
-        ParameterBinding::releaseHiddenPointer();
-}
+GallixHero::~GallixHero() = default;
 
 float GallixHero::normalisedValue() const
 {
-    auto* parameter = getParameter();
-
-    if (parameter == nullptr)
-        return 0.0f;
-
-    const auto value = parameter->getValue();
-    return std::isfinite (value) ? value : juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
+    return input->normalisedValue();
 }
 
 void GallixHero::parameterChanged()
@@ -99,16 +70,6 @@ void GallixHero::parameterChanged()
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 
     repaint();
-}
-
-void GallixHero::setNormalised (float normalised)
-{
-    auto* parameter = getParameter();
-
-    if (parameter == nullptr || std::isnan (normalised))
-        return;
-
-    binding->setValueAsCompleteGesture (parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
 }
 
 //==============================================================================
@@ -168,81 +129,45 @@ void GallixHero::paint (juce::Graphics& g)
 //==============================================================================
 void GallixHero::mouseDown (const juce::MouseEvent& e)
 {
-    pressShowedMenu = false;
-
-    if (ParameterBinding::isPopupClick (e.mods) && binding->showHostMenu (*this))
-    {
-        pressShowedMenu = true;
-        return;
-    }
-
-    if (dragging)
-        return;
-
-    if (auto* undo = context->state.undoManager)
-        undo->beginNewTransaction (undoName);
-
-    dragging = true;
-    dragStartValue = normalisedValue();
-    dragStartScreen = localPointToGlobal (e.getEventRelativeTo (this).position);
-    e.source.enableUnboundedMouseMovement (true, false);
-    binding->beginGesture();
+    input->mouseDown (e);
 }
 
 void GallixHero::mouseDrag (const juce::MouseEvent& e)
 {
-    auto* parameter = getParameter();
-
-    if (! dragging || parameter == nullptr)
-        return;
-
-    const auto local = e.getEventRelativeTo (this);
-    const auto dy = std::nearbyint (local.position.y - local.mouseDownPosition.y);
-    const auto pixelsPerRange = e.mods.isShiftDown() ? fineDragPixelsPerRange : dragPixelsPerRange;
-    const auto t = juce::jlimit (0.0f, 1.0f, dragStartValue - dy / pixelsPerRange);
-
-    binding->setValueAsPartOfGesture (parameter->convertFrom0to1 (t));
+    input->mouseDrag (e);
 }
 
 void GallixHero::mouseUp (const juce::MouseEvent& e)
 {
-    if (! dragging)
-        return;
-
-    dragging = false;
-    auto source = e.source;
-    source.enableUnboundedMouseMovement (false);
-    source.setScreenPosition (dragStartScreen);
-    binding->endGesture();
+    input->mouseUp (e);
 }
 
-void GallixHero::mouseDoubleClick (const juce::MouseEvent&)
+void GallixHero::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // A second click that showed the host's menu again is not a reset.
-    if (dragging || pressShowedMenu)
-        return;
-
-    if (auto* parameter = getParameter())
-        setNormalised (parameter->getDefaultValue());
+    input->mouseDoubleClick (e);
 }
 
-void GallixHero::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void GallixHero::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // A drag owns the value until the button is released: a wheel step inside it would open a
-    // second gesture within the drag's.
-    if (dragging || getParameter() == nullptr)
-        return;
+    input->mouseWheelMove (e, wheel);
+}
 
-    setNormalised (normalisedValue() + wheelScale * wheel.deltaY);
+bool GallixHero::keyPressed (const juce::KeyPress& key)
+{
+    return input->keyPressed (key);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> GallixHero::createAccessibilityHandler()
 {
     struct HeroHandler : juce::AccessibilityHandler
     {
+        // "40", "40 %" and "40.5" are all percentages; text without a leading number is 0 %.
         explicit HeroHandler (GallixHero& owner)
             : juce::AccessibilityHandler (owner, juce::AccessibilityRole::slider, {},
-                                          { std::make_unique<HeroValue> (owner) })
+                                          { std::make_unique<DialInput::AccessibleValue> (
+                                              *owner.input,
+                                              [&owner] { return owner.valueText; },
+                                              [] (const juce::String& text) { return (float) (text.getDoubleValue() * 0.01); }) })
         {
         }
 

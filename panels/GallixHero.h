@@ -3,6 +3,7 @@
 #include "core/VisualState.h"
 #include "panels/HeroPaintValues.h"
 #include "panels/HeroPainter.h"
+#include "ui/DialInput.h"
 #include "ui/GlassPanel.h"
 #include "ui/ParameterBinding.h"
 #include "ui/SpriteSheet.h"
@@ -18,9 +19,10 @@ namespace brulator::ui
     draws follows one displayed intensity.
 
     The intensity eases toward the parameter, or toward the modulated amount the audio thread
-    reports while the LFO drives the macro. Vertical drag (pointer hidden, Shift for fine
-    control), wheel, double-click and the accessibility slider edit the parameter; a popup
-    click asks the host for the parameter's menu. Ambient motion moves in whole steps of 1/12 s.
+    reports while the LFO drives the macro. It takes the pointer and the keys as the knob does
+    (vertical drag with the pointer hidden and Shift for fine control, wheel, double-click,
+    arrow keys, the host's menu on a popup click, the accessibility slider), with a longer
+    drag and one undo step per drag only. Ambient motion moves in whole steps of 1/12 s.
 
     Message thread only.
 */
@@ -49,7 +51,7 @@ public:
 
     juce::RangedAudioParameter* getParameter() const noexcept { return binding->getParameter(); }
     const juce::String& getValueText() const noexcept { return valueText; }
-    bool isDragging() const noexcept { return dragging; }
+    bool isDragging() const noexcept { return input->isDragging(); }
 
     /** The displayed intensity I. */
     float getIntensity() const noexcept { return display.current; }
@@ -63,14 +65,13 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool animationTick (double dt) override;
 
 private:
-    class HeroValue;
-
     void parameterChanged();
 
     // The parameter's normalised value; a value that is not a number reads as the default.
@@ -80,20 +81,15 @@ private:
     // parameter as it eases.
     float displayTarget() const;
 
-    void setNormalised (float normalised);
-
     UIContext* context;
     const VisualState* visualState;
     std::unique_ptr<ParameterBinding> binding;
+    std::unique_ptr<DialInput> input;
     SpriteSheet mascot { "gallix_brule_24.png", 256, 256, 6, 4, 24 };
     SpriteSheet bezel { "hero_bezel-v2.png", 240, 240, 1, 1, 1 };
     Tween paramSmooth, display;
     Phases phases;
     double phaseClock = 0.0;
-    juce::Point<float> dragStartScreen;
-    float dragStartValue = 0.0f;
-    bool dragging = false;
-    bool pressShowedMenu = false;
     juce::String valueText;
     HeroPainter painter { mascot, bezel };
 

@@ -105,6 +105,14 @@ void KeyReadout::mouseExit (const juce::MouseEvent&)
 
 void KeyReadout::mouseDown (const juce::MouseEvent& e)
 {
+    focusOrigin.pressed();
+
+    if (ringShown)
+    {
+        ringShown = false;
+        repaint();
+    }
+
     if (! e.mods.isLeftButtonDown() || ! detected)
         return;
 
@@ -134,16 +142,17 @@ bool KeyReadout::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void KeyReadout::focusGained (FocusChangeType)
+void KeyReadout::focusGained (FocusChangeType cause)
 {
-    focused = true;
+    // The ring is the keyboard's: focus that a click brought shows none.
+    ringShown = focusOrigin.focusArrived (cause);
     repaint();
 }
 
 void KeyReadout::focusLost (FocusChangeType)
 {
     pressed = false;
-    focused = false;
+    ringShown = false;
     repaint();
 }
 
@@ -205,7 +214,7 @@ void KeyReadout::paint (juce::Graphics& g)
 
     // The ring stands 4 px outside what it surrounds; the readout has only 2 px beside its
     // display, so the ring hugs the display's sides a little closer to stay on the readout.
-    if (focused)
+    if (ringShown)
         drawFocusRing (g, r.reduced (2.0f, 0.0f).withY (4.0f), 1.0f);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/KeyboardFocusOrigin.h"
 #include "ui/UIContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,7 +61,8 @@ private:
     float peakHz = 0.0f;
     bool hovered = false;
     bool pressed = false;
-    bool focused = false;
+    bool ringShown = false;   // focused from the keyboard
+    KeyboardFocusOrigin focusOrigin;
 
     // Made once: a cursor built from its type on every change would allocate.
     const juce::MouseCursor handCursor { juce::MouseCursor::PointingHandCursor };

@@ -55,11 +55,9 @@ float ResonanceSearch::frequencyOf (int midiNote) noexcept
 
 juce::Range<float> ResonanceSearch::keyRange (float keyLowHz, float keyHighHz) noexcept
 {
-    auto low = juce::jlimit (60.0f, 5000.0f, std::isfinite (keyLowHz) ? keyLowHz : defaultKeyLow);
-    auto high = juce::jlimit (60.0f, 5000.0f, std::isfinite (keyHighHz) ? keyHighHz : defaultKeyHigh);
-    low = juce::jmin (low, high * 0.5f);
-    high = juce::jmax (high, low * 2.0f);
-    return { low, high };
+    const auto low = juce::jlimit (60.0f, 5000.0f, std::isfinite (keyLowHz) ? keyLowHz : defaultKeyLow);
+    const auto high = juce::jlimit (60.0f, 5000.0f, std::isfinite (keyHighHz) ? keyHighHz : defaultKeyHigh);
+    return { juce::jmin (low, high), juce::jmax (low, high) };
 }
 
 float ResonanceSearch::floorForSensitivity (float percent) noexcept

@@ -41,8 +41,8 @@ public:
     /** The exact equal-tempered frequency of a MIDI note. */
     static float frequencyOf (int midiNote) noexcept;
 
-    /** The search range from the raw Key Low and Key High values: each held to 60..5000 Hz,
-        then low to at most half of high and high to at least twice low. */
+    /** The search range from the raw Key Low and Key High values, each held to 60..5000 Hz:
+        from the lower of the two to the higher, exactly as the brackets show it. */
     static juce::Range<float> keyRange (float keyLowHz, float keyHighHz) noexcept;
 
     /** The peak search's floor, as a fraction of the range maximum, for a Key Sensitivity in

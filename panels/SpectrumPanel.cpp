@@ -19,6 +19,8 @@ namespace
     constexpr float markerReach = 18.0f;      // hover and grab distance of the marker, px
     constexpr float bracketReach = 22.0f;     // half width of a bracket's grab zone, px
     constexpr float bracketSpacing = 1.1225f; // about two semitones between the brackets
+    constexpr float labelHeight = 14.0f;      // the frequency label's band at the top of the plot
+    constexpr float dotReach = 9.0f;          // from the dot's centre to just past its hover ring
 
     constexpr std::array<float, 10> gridHz { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f,
                                              1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
@@ -54,7 +56,8 @@ SpectrumPanel::SpectrumPanel (UIContext& contextToUse, BrulatorProcessor& proces
       context (&contextToUse),
       processor (&processorToUse),
       visualState (&visualStateToRead),
-      keyReadout (contextToUse)
+      keyReadout (contextToUse),
+      frequencyGestures (contextToUse.state.getParameter (params::paramTable[params::rowFreq].id))
 {
     frequencyTween.start = frequencyTween.current = frequencyTween.target = 1000.0f;
     placeBands (processor->getInputSpectrum());
@@ -139,9 +142,9 @@ void SpectrumPanel::runAnalysis()
 
     const auto& strongest = resonances[0];
 
-    // While the marker is dragged here the user owns Frequency's gesture: auto-snap waits
-    // for the release instead of opening a second gesture on the same parameter.
-    if (dragTarget != DragTarget::frequency
+    // While Frequency is in a gesture (the marker dragged here, the Frequency knob turned) the
+    // user owns it: auto-snap waits for the release instead of opening a second gesture.
+    if (! frequencyGestures.isGestureOpen()
         && autoSnap.noteDetected (rawValue (params::rowAutoSnap), strongest.midiNote))
         placeFrequency (ResonanceSearch::frequencyOf (strongest.midiNote));
 
@@ -423,15 +426,27 @@ SpectrumPanel::Frame SpectrumPanel::makeFrame() const
     f.bandLeft = geo.xOf (f.frequencyHz / halfSpan);
     f.bandRight = f.bandLeft + juce::jmax (2.0f, geo.xOf (f.frequencyHz * halfSpan) - f.bandLeft);
 
-    // The dot rises from 15 % of the plot at 0 dB of boost to 90 % at 18 dB.
-    const auto rise = juce::jlimit (0.0f, 1.0f, gainTween.current / 18.0f) * 0.75f + 0.15f;
-    f.dotY = geo.plot.getBottom() - rise * geo.plot.getHeight();
+    f.dotY = markerDotY (gainTween.current);
     f.markerActive = hoverMarker || dragTarget == DragTarget::frequency;
     return f;
 }
 
+float SpectrumPanel::markerDotY (float gainDb) const noexcept
+{
+    // Over the label the dot would hide it: in a low plot it climbs less far instead.
+    const auto& plot = geometry().plot;
+    const auto rise = std::isfinite (gainDb) ? juce::jlimit (0.0f, 1.0f, gainDb / 18.0f) : 0.0f;
+    const auto lowest = 0.15f * plot.getHeight();
+    const auto highest = juce::jmax (lowest, juce::jmin (0.9f * plot.getHeight(), plot.getHeight() - labelHeight - dotReach));
+    return plot.getBottom() - (lowest + rise * (highest - lowest));
+}
+
 void SpectrumPanel::paint (juce::Graphics& g)
 {
+    // The normal layout's plot is fixed: a panel without area of its own still draws nothing.
+    if (getLocalBounds().isEmpty())
+        return;
+
     const auto frame = makeFrame();
 
     if (! frame.geo.hasArea())
@@ -647,7 +662,7 @@ void SpectrumPanel::paintFrequencyLabel (juce::Graphics& g, const Frame& f)
 
     const auto x = f.markerX - 52.0f < plot.getX() ? plot.getX() : juce::jmin (f.markerX - 52.0f, plot.getRight() - 104.0f);
     g.setColour (ThemeManager::getInstance().color.textPrimary);
-    drawTrackedText (g, labelText, { x, plot.getY(), 104.0f, 14.0f }, TypeRole::value, juce::Justification::centred);
+    drawTrackedText (g, labelText, { x, plot.getY(), 104.0f, labelHeight }, TypeRole::value, juce::Justification::centred);
 }
 
 void SpectrumPanel::paintNoteLabels (juce::Graphics& g, const Frame& f) const

@@ -6,6 +6,7 @@
 #include "panels/ResonanceSearch.h"
 #include "panels/SpectrumGeometry.h"
 #include "ui/AnimatedComponent.h"
+#include "ui/ParameterGestureWatch.h"
 #include "ui/Tween.h"
 #include "ui/UIContext.h"
 
@@ -65,6 +66,10 @@ public:
     DragTarget getDragTarget() const noexcept { return dragTarget; }
     DragTarget getHoverEdge() const noexcept { return hoverEdge; }
     bool isMarkerHovered() const noexcept { return hoverMarker; }
+
+    /** The height of the marker's dot for a boost gain: from 15 % of the plot at 0 dB up to
+        90 % at 18 dB, but never into the label's band at the top of the plot. */
+    float markerDotY (float gainDb) const noexcept;
 
     /** The marker's label: "1.20 kHz  D6", "440 Hz  A4"; no note below 16 Hz. */
     static juce::String frequencyText (float hz);
@@ -129,6 +134,7 @@ private:
 
     ResonanceSearch resonances;
     AutoSnap autoSnap;
+    ParameterGestureWatch frequencyGestures;
     std::array<float, SpectrumView::numBands> outputBands {};
     std::array<float, SpectrumView::numBands> inputBands {};
     std::array<float, SpectrumView::numBands> bandPositions {};

@@ -6,6 +6,7 @@
 #include "ui/ValueReadout.h"
 
 #include <cmath>
+#include <limits>
 
 namespace brulator::ui
 {
@@ -13,11 +14,6 @@ namespace brulator::ui
 namespace
 {
     constexpr float captionHeight = 34.0f;
-    constexpr float dragPixelsPerRange = 220.0f;
-    constexpr float fineDragPixelsPerRange = 900.0f;
-    constexpr float wheelScale = 0.25f;
-    constexpr float keyStep = 0.02f;
-    constexpr float fineKeyStep = 0.002f;
     constexpr double focusSeconds = 0.12;
 
     juce::Colour black (int alpha)
@@ -135,50 +131,6 @@ private:
 };
 
 //==============================================================================
-class BrulatorKnob::AccessibleValue : public juce::AccessibilityValueInterface
-{
-public:
-    explicit AccessibleValue (BrulatorKnob& owner) : knob (owner) {}
-
-    bool isReadOnly() const override { return false; }
-
-    double getCurrentValue() const override { return knob.binding->getNormalisedValue(); }
-
-    juce::String getCurrentValueAsString() const override
-    {
-        auto* parameter = knob.getParameter();
-        return parameter != nullptr ? ValueReadout::formatParameter (knob.row, *parameter) : juce::String();
-    }
-
-    void setValue (double newValue) override
-    {
-        set ((float) newValue);
-    }
-
-    void setValueAsString (const juce::String& text) override
-    {
-        if (auto* parameter = knob.getParameter())
-            set (parameter->getValueForText (text));
-    }
-
-    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, 0.01 }; }
-
-private:
-    // A one-shot edit without an undo step of its own; text that reads as no number is ignored.
-    void set (float normalised)
-    {
-        auto* parameter = knob.getParameter();
-
-        if (parameter == nullptr || ! std::isfinite (normalised))
-            return;
-
-        knob.binding->setValueAsCompleteGesture (parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
-    }
-
-    BrulatorKnob& knob;
-};
-
-//==============================================================================
 BrulatorKnob::BrulatorKnob (UIContext& contextToUse, int rowToBind, Size sizeOption)
     : AnimatedComponent (contextToUse.animationManager),
       context (&contextToUse),
@@ -195,18 +147,25 @@ BrulatorKnob::BrulatorKnob (UIContext& contextToUse, int rowToBind, Size sizeOpt
     });
     parameterChanged();
 
+    DialInput::Settings settings;
+    settings.undoName = binding->getDisplayName();
+    input = std::make_unique<DialInput> (*this, *context, *binding, settings);
+    input->takesPointerEdits = [this] { return takesMouseEdits(); };
+    input->onValueChange = [this] {
+        if (onValueChange != nullptr)
+            onValueChange();
+    };
+    input->onDragStart = [this] { dragStarted(); };
+    input->onDrag = [this] (const juce::MouseEvent& local) { dragged (local); };
+    input->onDragEnd = [this] { dragEnded(); };
+
     value.start = value.current = value.target = binding->getNormalisedValue();
     value.active = false;
 
     setWantsKeyboardFocus (true);
 }
 
-BrulatorKnob::~BrulatorKnob()
-{
-    // An editor closed in the middle of a drag must not leave the pointer hidden.
-    if (dragging)
-        ParameterBinding::releaseHiddenPointer();
-}
+BrulatorKnob::~BrulatorKnob() = default;
 
 void BrulatorKnob::setEnabledState (bool enabled)
 {
@@ -294,23 +253,14 @@ void BrulatorKnob::mouseExit (const juce::MouseEvent&)
 
 void BrulatorKnob::mouseDown (const juce::MouseEvent& e)
 {
-    if (getParameter() == nullptr || ! takesMouseEdits())
-        return;
+    focusOrigin.pressed();
+    focus.retarget (0.0f, focusSeconds, &ease::outQuart);
+    input->mouseDown (e);
+}
 
-    if (ParameterBinding::isPopupClick (e.mods))
-    {
-        binding->showHostMenu (*this);
-        return;
-    }
-
-    binding->beginUndoTransaction();
-    dragging = true;
-    dragStartValue = binding->getNormalisedValue();
-    dragStartScreen = localPointToGlobal (e.getEventRelativeTo (this).position);
+void BrulatorKnob::dragStarted()
+{
     press.retarget (1.0f, ThemeManager::getInstance().motion.press, &ease::outQuart);
-    e.source.enableUnboundedMouseMovement (true, false);
-    binding->beginGesture();
-
     readout = std::make_unique<DragReadout> (*this);
     updateReadout();
     repaint();
@@ -318,23 +268,12 @@ void BrulatorKnob::mouseDown (const juce::MouseEvent& e)
 
 void BrulatorKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
-        return;
+    input->mouseDrag (e);
+}
 
-    const auto local = e.getEventRelativeTo (this);
-
-    if (auto* parameter = getParameter())
-    {
-        const auto dy = std::nearbyint (local.position.y - local.mouseDownPosition.y);
-        const auto pixelsPerRange = e.mods.isShiftDown() ? fineDragPixelsPerRange : dragPixelsPerRange;
-        const auto t = juce::jlimit (0.0f, 1.0f, dragStartValue - dy / pixelsPerRange);
-
-        binding->setValueAsPartOfGesture (parameter->convertFrom0to1 (t));
-
-        if (! approximatelyEqual (t, dragStartValue) && onValueChange != nullptr)
-            onValueChange();
-    }
-
+void BrulatorKnob::dragged (const juce::MouseEvent& local)
+{
+    // The face's light leans toward the pointer.
     const auto geo = geometry();
     const auto newTilt = (local.position - juce::Point<float> (geo.cx, geo.cy)) * 0.08f;
     tilt = { juce::jlimit (-3.0f, 3.0f, newTilt.x), juce::jlimit (-3.0f, 3.0f, newTilt.y) };
@@ -343,100 +282,36 @@ void BrulatorKnob::mouseDrag (const juce::MouseEvent& e)
 
 void BrulatorKnob::mouseUp (const juce::MouseEvent& e)
 {
-    if (! dragging)
-        return;
+    input->mouseUp (e);
+}
 
-    dragging = false;
+void BrulatorKnob::dragEnded()
+{
     press.retarget (0.0f, ThemeManager::getInstance().motion.press, &ease::outQuart);
     tilt = {};
-    auto source = e.source;
-    source.enableUnboundedMouseMovement (false);
-    source.setScreenPosition (dragStartScreen);
-    binding->endGesture();
     readout.reset();
     repaint();
 }
 
 void BrulatorKnob::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // A popup click never edits, also when it comes twice.
-    if (getParameter() == nullptr || ! takesMouseEdits() || ParameterBinding::isPopupClick (e.mods))
-        return;
-
-    binding->beginUndoTransaction();
-    binding->resetToDefault();
-
-    if (onValueChange != nullptr)
-        onValueChange();
+    input->mouseDoubleClick (e);
 }
 
-void BrulatorKnob::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void BrulatorKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // A drag owns the value until the button is released: a wheel step inside it would open a
-    // second gesture and split the drag's undo step, and the next drag event would undo it.
-    if (getParameter() == nullptr || ! takesMouseEdits() || dragging)
-        return;
-
-    binding->beginUndoTransaction();
-    applyStep (wheelScale * wheel.deltaY);
+    input->mouseWheelMove (e, wheel);
 }
 
 bool BrulatorKnob::keyPressed (const juce::KeyPress& key)
 {
-    if (getParameter() == nullptr)
-        return false;
-
-    const auto mods = key.getModifiers();
-
-    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
-        return false;
-
-    const auto code = key.getKeyCode();
-    float direction = 0.0f;
-
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-        direction = 1.0f;
-    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-        direction = -1.0f;
-    else
-        return false;
-
-    applyStep (direction * (mods.isShiftDown() ? fineKeyStep : keyStep));
-    return true;
+    return input->keyPressed (key);
 }
 
-float BrulatorKnob::stepTarget (float from, float delta) const
+void BrulatorKnob::focusGained (FocusChangeType cause)
 {
-    auto* parameter = getParameter();
-    const auto& range = parameter->getNormalisableRange();
-
-    if (range.interval > 0.0f)
-    {
-        if (delta == 0.0f)
-            return from;
-
-        const auto plain = parameter->convertFrom0to1 (from) + (delta > 0.0f ? range.interval : -range.interval);
-        return parameter->convertTo0to1 (juce::jlimit (range.start, range.end, plain));
-    }
-
-    return juce::jlimit (0.0f, 1.0f, from + delta);
-}
-
-void BrulatorKnob::applyStep (float delta)
-{
-    auto* parameter = getParameter();
-    const auto from = binding->getNormalisedValue();
-    const auto t = stepTarget (from, delta);
-
-    binding->setValueAsCompleteGesture (parameter->convertFrom0to1 (t));
-
-    if (! approximatelyEqual (t, from) && onValueChange != nullptr)
-        onValueChange();
-}
-
-void BrulatorKnob::focusGained (FocusChangeType)
-{
-    focus.retarget (1.0f, focusSeconds, &ease::outQuart);
+    // The ring is the keyboard's: focus that a click brought shows none.
+    focus.retarget (focusOrigin.focusArrived (cause) ? 1.0f : 0.0f, focusSeconds, &ease::outQuart);
 }
 
 void BrulatorKnob::focusLost (FocusChangeType)
@@ -463,7 +338,18 @@ std::unique_ptr<juce::AccessibilityHandler> BrulatorKnob::createAccessibilityHan
     {
         explicit Handler (BrulatorKnob& owner)
             : juce::AccessibilityHandler (owner, juce::AccessibilityRole::slider, {},
-                                          { std::make_unique<AccessibleValue> (owner) }),
+                                          { std::make_unique<DialInput::AccessibleValue> (
+                                              *owner.input,
+                                              [&owner] {
+                                                  auto* parameter = owner.getParameter();
+                                                  return parameter != nullptr ? ValueReadout::formatParameter (owner.row, *parameter)
+                                                                              : juce::String();
+                                              },
+                                              [&owner] (const juce::String& text) {
+                                                  auto* parameter = owner.getParameter();
+                                                  return parameter != nullptr ? parameter->getValueForText (text)
+                                                                              : std::numeric_limits<float>::quiet_NaN();
+                                              }) }),
               knob (owner)
         {
         }
@@ -620,7 +506,7 @@ void BrulatorKnob::paint (juce::Graphics& g)
         const auto tip = cap.getPointOnCircumference (23.0f * u, angle);
         g.setColour (lit (colours.ember500));
         g.drawLine ({ cap.getPointOnCircumference (8.0f * u, angle), tip }, stroke);
-        const auto tipRadius = juce::jmax ((dragging || h > 0.5f ? 2.4f : 1.9f) * u, 1.0f);
+        const auto tipRadius = juce::jmax ((isDragging() || h > 0.5f ? 2.4f : 1.9f) * u, 1.0f);
         g.setColour (lit (colours.ember300));
         g.fillEllipse (circle (tip, 2.0f * tipRadius));
 

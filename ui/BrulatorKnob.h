@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/AnimatedComponent.h"
+#include "ui/DialInput.h"
+#include "ui/KeyboardFocusOrigin.h"
 #include "ui/ParameterBinding.h"
 #include "ui/Tween.h"
 
@@ -44,7 +46,7 @@ public:
 
     juce::RangedAudioParameter* getParameter() const noexcept { return binding->getParameter(); }
     const juce::String& getValueText() const noexcept { return valueText; }
-    bool isDragging() const noexcept { return dragging; }
+    bool isDragging() const noexcept { return input->isDragging(); }
     Size getSizeOption() const noexcept { return size; }
 
     /** Called after a drag, wheel or key edit changed the value, and after every double-click
@@ -75,7 +77,6 @@ public:
 
 private:
     class DragReadout;
-    class AccessibleValue;
 
     // The dial's square and box in the knob's own coordinates; u is one cell of the 96-cell grid.
     struct Geometry
@@ -87,11 +88,9 @@ private:
     void parameterChanged();
     bool takesMouseEdits() const;
     void updateClickInterception();
-
-    // The normalised value a wheel or key step of delta leads to from `from`. Parameters whose
-    // values come in steps always move by one whole step, since a small step would snap back.
-    float stepTarget (float from, float delta) const;
-    void applyStep (float delta);
+    void dragStarted();
+    void dragged (const juce::MouseEvent& local);
+    void dragEnded();
 
     juce::Rectangle<float> readoutArea (const Geometry&) const;
     void paintReadout (juce::Graphics&) const;
@@ -101,12 +100,12 @@ private:
     const int row;
     const Size size;
     std::unique_ptr<ParameterBinding> binding;
+    std::unique_ptr<DialInput> input;
     juce::String valueText;
     float faceInset = 0.0f;
     Tween hover, press, focus, disabledAmount, value;
-    juce::Point<float> tilt, dragStartScreen;
-    float dragStartValue = 0.0f;
-    bool dragging = false;
+    KeyboardFocusOrigin focusOrigin;
+    juce::Point<float> tilt;
     bool enabledState = true;
     bool editableWhenDisabled = false;
     bool bipolar = false;

@@ -207,6 +207,9 @@ void GlassButton::mouseExit (const juce::MouseEvent&)
 
 void GlassButton::mouseDown (const juce::MouseEvent& e)
 {
+    focusOrigin.pressed();
+    focus.retarget (0.0f, focusSeconds, &ease::outQuart);
+
     if (getParameter() != nullptr && ParameterBinding::isPopupClick (e.mods) && binding->showHostMenu (*this))
         return;
 
@@ -251,9 +254,10 @@ bool GlassButton::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void GlassButton::focusGained (FocusChangeType)
+void GlassButton::focusGained (FocusChangeType cause)
 {
-    focus.retarget (1.0f, focusSeconds, &ease::outQuart);
+    // The ring is the keyboard's: focus that a click brought shows none.
+    focus.retarget (focusOrigin.focusArrived (cause) ? 1.0f : 0.0f, focusSeconds, &ease::outQuart);
 }
 
 void GlassButton::focusLost (FocusChangeType)

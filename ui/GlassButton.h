@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/AnimatedComponent.h"
+#include "ui/KeyboardFocusOrigin.h"
 #include "ui/ParameterBinding.h"
 #include "ui/Tween.h"
 
@@ -107,6 +108,7 @@ private:
     juce::Colour lastIconColour;
     float labelWidth = 0.0f;
     Tween hover, press, focus, activeAmount;
+    KeyboardFocusOrigin focusOrigin;
     bool active = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlassButton)

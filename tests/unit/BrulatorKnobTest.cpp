@@ -469,10 +469,10 @@ TEST_F (KnobTest, PaintsArcPointerFocusAndDisabledStates)
     EXPECT_TRUE (isEmber (colourAt ({ 96, 47 }))) << "pointer tip";
     EXPECT_EQ (colourAt ({ 96, 2 }).getAlpha(), 0) << "no focus ring";
 
-    knob->focusGained (juce::Component::focusChangedDirectly);
+    knob->focusGained (juce::Component::focusChangedByTabKey);
     knob->animationTick (0.2);
     EXPECT_TRUE (isEmber (colourAt ({ 96, 2 }))) << "focus bar above the dial";
-    knob->focusLost (juce::Component::focusChangedDirectly);
+    knob->focusLost (juce::Component::focusChangedByTabKey);
     knob->animationTick (0.2);
 
     knob->setBipolar (true);

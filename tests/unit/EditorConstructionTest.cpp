@@ -303,35 +303,42 @@ TEST (EditorConstruction, SettingsOverlayShowsOnTopFromTheHeader)
     EXPECT_EQ (f.editor->getCanvas().getChildren().getLast(), &overlay);
 }
 
-TEST (EditorConstruction, UpdateNoticeRepaintsOnlyTheLastEditorAndClosingKeepsTheOthers)
+TEST (EditorConstruction, UpdateNoticeRepaintsEveryOpenEditorAndClosingOneKeepsTheOthers)
 {
     auto& updates = UpdateCheck::getInstance();
     EditorFixture first, second;
-    first.open();
-    auto* firstRecorder = new test::RepaintRecorder();
-    first.editor->setCachedComponentImage (firstRecorder);
-    first.editor->setVisible (true);
+    std::vector<test::RepaintRecorder*> recorders;
+
+    for (auto* fixture : { &first, &second })
+    {
+        fixture->open();
+        recorders.push_back (new test::RepaintRecorder());   // owned by the editor
+        fixture->editor->setCachedComponentImage (recorders.back());
+        fixture->editor->setVisible (true);
+    }
+
+    const auto told = [&] (size_t editor)
+    {
+        recorders[editor]->areas.clear();
+        updates.announce();
+        return wholeEditorRepainted (*recorders[editor]);
+    };
+
+    EXPECT_TRUE (told (0)) << "the editor opened first";
+    EXPECT_TRUE (told (1)) << "the editor opened last";
+
+    // Closing the last one leaves the first one told, and the other way round.
+    second.close();
+    EXPECT_TRUE (told (0));
     second.open();
-    auto* secondRecorder = new test::RepaintRecorder();
-    second.editor->setCachedComponentImage (secondRecorder);
+    recorders[1] = new test::RepaintRecorder();
+    second.editor->setCachedComponentImage (recorders[1]);
     second.editor->setVisible (true);
-
-    ASSERT_TRUE (updates.onUpdate != nullptr);
-    firstRecorder->areas.clear();
-    secondRecorder->areas.clear();
-    updates.onUpdate();
-    EXPECT_FALSE (wholeEditorRepainted (*firstRecorder));
-    EXPECT_TRUE (wholeEditorRepainted (*secondRecorder));
-
-    // Closing the editor that no longer holds the slot leaves the other's callback in place.
     first.close();
-    ASSERT_TRUE (updates.onUpdate != nullptr);
-    secondRecorder->areas.clear();
-    updates.onUpdate();
-    EXPECT_TRUE (wholeEditorRepainted (*secondRecorder));
+    EXPECT_TRUE (told (1));
 
     second.close();
-    EXPECT_TRUE (updates.onUpdate == nullptr);
+    updates.announce();   // nobody is left to tell
 }
 
 TEST (EditorConstruction, OpensAndClosesWhileAudioRuns)
@@ -340,6 +347,7 @@ TEST (EditorConstruction, OpensAndClosesWhileAudioRuns)
     f.processor.setRateAndBufferSizeDetails (48000.0, 256);
     f.processor.prepareToPlay (48000.0, 256);
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio ([&]
     {
@@ -354,18 +362,40 @@ TEST (EditorConstruction, OpensAndClosesWhileAudioRuns)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
             f.processor.processBlock (buffer, midi);
+            ++blocks;
         }
     });
 
+    // Blocks that run while this round's editor is open, however the threads are scheduled.
+    const auto awaitBlocks = [&blocks] (int count)
+    {
+        const auto target = blocks.load() + count;
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (blocks.load() < target && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+
+        return blocks.load() >= target;
+    };
+
     for (int round = 0; round < 20; ++round)
     {
-        f.open();
+        auto& editor = f.open();
+        auto* spectrum = dynamic_cast<ui::SpectrumPanel*> (&f.child ("spectrumPanel"));
+        ASSERT_NE (spectrum, nullptr);
+        ASSERT_TRUE (awaitBlocks (8)) << "round " << round << ": the audio thread ran no blocks";
 
         for (int i = 0; i < 5; ++i)
             f.tick();
 
         test::pumpMessages (5);
-        (void) f.render();
+        const auto image = f.render();
+
+        // The noise reached the open editor, and the editor painted itself.
+        const auto& heard = spectrum->getInputBands();
+        EXPECT_GT (*std::max_element (heard.begin(), heard.end()), 0.2f) << "round " << round;
+        EXPECT_EQ (image.getWidth(), editor.getWidth());
+        EXPECT_GT (test::countBrightPixels (image, image.getBounds(), 120), 2000) << "round " << round;
         f.close();
     }
 

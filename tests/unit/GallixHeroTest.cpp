@@ -159,6 +159,49 @@ TEST_F (HeroTest, WheelAndDoubleClickEditWithoutAnUndoStepOfTheirOwn)
     EXPECT_EQ (f.host.begins.size(), 1u);
 }
 
+TEST_F (HeroTest, ArrowKeysStepTheDialAsTheyStepAKnobAndJoinTheOpenUndoStep)
+{
+    auto hero = makeHero();
+    EXPECT_TRUE (hero->getWantsKeyboardFocus());
+    using K = juce::KeyPress;
+    using M = juce::ModifierKeys;
+
+    struct Case { int key; int mods; float start; bool handled; float expected; };
+    const Case cases[] {
+        { K::upKey, 0, 50.0f, true, 52.0f },
+        { K::rightKey, 0, 50.0f, true, 52.0f },
+        { K::downKey, 0, 50.0f, true, 48.0f },
+        { K::leftKey, 0, 50.0f, true, 48.0f },
+        { K::upKey, M::shiftModifier, 50.0f, true, 50.2f },
+        { K::downKey, M::shiftModifier, 50.0f, true, 49.8f },
+        { K::upKey, 0, 100.0f, true, 100.0f },   // at the top: handled, unchanged
+        { K::downKey, 0, 1.0f, true, 0.0f },
+        { K::upKey, M::ctrlModifier, 50.0f, false, 50.0f },
+        { K::upKey, M::commandModifier, 50.0f, false, 50.0f },
+        { K::upKey, M::altModifier, 50.0f, false, 50.0f },
+        { 'a', 0, 50.0f, false, 50.0f },
+        { K::returnKey, 0, 50.0f, false, 50.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        f.setFromHost (params::rowBrule, c.start);
+        EXPECT_EQ (hero->keyPressed (K (c.key, M (c.mods), 0)), c.handled) << c.key << "/" << c.mods;
+        EXPECT_NEAR (f.plain (params::rowBrule), c.expected, 1.0e-3f) << c.key << "/" << c.mods;
+    }
+
+    // Each key is one complete gesture inside the step the drag opened.
+    f.setFromHost (params::rowBrule, 40.0f);
+    drag (*hero, { -13.0f });
+    f.host.clear();
+    hero->keyPressed (K (K::upKey));
+    hero->keyPressed (K (K::upKey));
+    EXPECT_NEAR (f.plain (params::rowBrule), 49.0f, 1.0e-3f);
+    EXPECT_EQ (f.host.begins.size(), 2u);
+    EXPECT_EQ (f.host.ends.size(), 2u);
+    EXPECT_EQ (f.undoSteps(), juce::StringArray ("Brule"));
+}
+
 TEST_F (HeroTest, AccessibilitySliderReadsAndSetsPercentages)
 {
     f.setFromHost (params::rowBrule, 40.0f);
@@ -360,6 +403,7 @@ TEST_F (HeroTest, DialWithoutParameterIgnoresEditsAndFollowsOnlyTheVisualState)
     drag (orphan, { -100.0f });
     orphan.mouseWheelMove (mouseAt (orphan, { 130, 121 }, {}), wheel (0.4f));
     orphan.mouseDoubleClick (mouseAt (orphan, { 130, 121 }, left, 2));
+    EXPECT_FALSE (orphan.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     orphan.createAccessibilityHandler()->getValueInterface()->setValue (1.0);
     EXPECT_TRUE (orphan.getValueText().isEmpty());
     EXPECT_EQ (orphan.createAccessibilityHandler()->getValueInterface()->getCurrentValue(), 0.0);

@@ -165,12 +165,12 @@ TEST_F (ReadoutTest, PaintShowsTheNoteBrighterWithConfidenceAndCentsOnlyWhenDete
     EXPECT_GT (brightestIn (unsure, centsArea), 0.4f);
     EXPECT_GT (brightestIn (sure, noteArea), brightestIn (unsure, noteArea) + 0.03f);
 
-    // Hover outlines a clickable readout in ember; focus draws the ring.
+    // Hover outlines a clickable readout in ember; focus from the keyboard draws the ring.
     readout.mouseEnter (mouseAt (readout, { 100.0f, 22.0f }));
     const auto hovered = paintedImage (readout);
     const auto c = hovered.getPixelAt (100, 4);
     EXPECT_GT (c.getRed(), c.getBlue() + 40);
 
-    readout.focusGained (juce::Component::focusChangedDirectly);
+    readout.focusGained (juce::Component::focusChangedByTabKey);
     EXPECT_NE (paintedImage (readout).getPixelAt (0, 2), hovered.getPixelAt (0, 2));
 }

@@ -1,5 +1,6 @@
 #include "SpectrumTestSupport.h"
 #include "ProcessorAccess.h"
+#include "ui/BrulatorKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -192,13 +193,13 @@ TEST_F (DetectionTest, KeySensitivityDecidesWhichWeakerResonancesCount)
     EXPECT_EQ (ResonanceSearch::floorForSensitivity (50.0f), dsp::SpectrumAnalyser::defaultPeakFloor);
 }
 
-TEST_F (DetectionTest, KeyRangeReachesTheSearchHeldToAnOctaveWithinSixtyToFiveThousandHertz)
+TEST_F (DetectionTest, KeyRangeIsSearchedExactlyBetweenTheBracketsWithinSixtyToFiveThousandHertz)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const struct { float low, high, searchLow, searchHigh; } ranges[] {
-        { 100.0f, 2000.0f, 100.0f, 2000.0f }, { 3000.0f, 4000.0f, 2000.0f, 4000.0f },
-        { 10.0f, 90000.0f, 60.0f, 5000.0f }, { 100.0f, 60.0f, 30.0f, 60.0f }, { 5000.0f, 5000.0f, 2500.0f, 5000.0f },
-        { nan, nan, 100.0f, 2000.0f },
+        { 100.0f, 2000.0f, 100.0f, 2000.0f }, { 3000.0f, 4000.0f, 3000.0f, 4000.0f }, { 400.0f, 600.0f, 400.0f, 600.0f },
+        { 10.0f, 90000.0f, 60.0f, 5000.0f }, { 100.0f, 60.0f, 60.0f, 100.0f }, { 1000.0f, 700.0f, 700.0f, 1000.0f },
+        { 5000.0f, 5000.0f, 5000.0f, 5000.0f }, { nan, nan, 100.0f, 2000.0f },
     };
 
     for (const auto& r : ranges)
@@ -208,17 +209,27 @@ TEST_F (DetectionTest, KeyRangeReachesTheSearchHeldToAnOctaveWithinSixtyToFiveTh
         EXPECT_FLOAT_EQ (range.getEnd(), r.searchHigh) << r.low << " .. " << r.high;
     }
 
-    // Brackets at 3 and 4 kHz listen from 2 kHz up.
+    // Brackets at 400 and 600 Hz hear nothing below 400 Hz.
+    setFromHost (params::rowKeyLow, 400.0f);
+    setFromHost (params::rowKeyHigh, 600.0f);
+    detect (330.0f);
+    EXPECT_FALSE (readout().isDetected());
+    detect (500.0f);
+    EXPECT_EQ (readout().getNoteText(), juce::String ("B4"));
+
+    // Crossed brackets listen between them: 700 to 1000 Hz.
+    setFromHost (params::rowKeyLow, 1000.0f);
+    setFromHost (params::rowKeyHigh, 700.0f);
+    detect (850.0f);
+    EXPECT_EQ (readout().getNoteText(), juce::String ("G#5"));
+    detect (400.0f);
+    EXPECT_FALSE (readout().isDetected());
+
     setFromHost (params::rowKeyLow, 3000.0f);
     setFromHost (params::rowKeyHigh, 4000.0f);
     detect (2500.0f);
-    EXPECT_EQ (readout().getNoteText(), juce::String ("D#7"));
-    detect (4500.0f);
     EXPECT_FALSE (readout().isDetected());
-
-    setFromHost (params::rowKeyLow, 2000.0f);
-    setFromHost (params::rowKeyHigh, 3000.0f);
-    detect (1200.0f);
+    detect (4500.0f);
     EXPECT_FALSE (readout().isDetected());
 }
 
@@ -333,6 +344,51 @@ TEST_F (DetectionTest, AutoSnapWaitsWhileTheMarkerIsDraggedHere)
     EXPECT_NEAR (frequency(), 440.0f, 0.01f);
     EXPECT_EQ (host.begins, std::vector<int> ({ freq, freq }));
     EXPECT_EQ (host.ends, std::vector<int> ({ freq, freq }));
+}
+
+TEST_F (DetectionTest, AutoSnapWaitsWhileTheFrequencyKnobIsDraggedOrAnyOtherGestureIsOpen)
+{
+    ScopedPointerLock pointer;   // the knob's release puts the pointer back
+    setFromHost (params::rowAutoSnap, 2.0f);
+    const auto freq = indexOf (params::rowFreq);
+    BrulatorKnob knob (context, params::rowFreq, BrulatorKnob::Size::regular);
+    knob.setBounds (0, 0, 100, 134);
+    const juce::Point<float> press (50.0f, 50.0f);
+
+    knob.mouseDown (mouseAt (knob, press));
+    knob.mouseDrag (dragAt (knob, press.translated (0.0f, -22.0f), press));
+    const auto dragged = frequency();
+    detect (440.0f);
+    EXPECT_FLOAT_EQ (frequency(), dragged);
+    EXPECT_EQ (host.begins, std::vector<int> { freq }) << "no gesture inside the knob's";
+    EXPECT_TRUE (host.ends.empty()) << "the knob's gesture stays open";
+
+    // The drag goes on from where the hand put it, in one gesture and one undo step.
+    knob.mouseDrag (dragAt (knob, press.translated (0.0f, -44.0f), press));
+    EXPECT_GT (frequency(), dragged);
+    knob.mouseUp (dragAt (knob, press.translated (0.0f, -44.0f), press));
+    EXPECT_EQ (host.ends, std::vector<int> { freq });
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Frequency"));
+
+    // Released: the next detection places Frequency.
+    detect (440.0f);
+    EXPECT_NEAR (frequency(), 440.0f, 0.01f);
+    EXPECT_EQ (host.begins, std::vector<int> ({ freq, freq }));
+    EXPECT_EQ (host.ends, std::vector<int> ({ freq, freq }));
+
+    // Any gesture on Frequency holds it, whoever opened it.
+    auto& frequencyParameter = parameter (params::rowFreq);
+    frequencyParameter.beginChangeGesture();
+    detect (660.0f);
+    EXPECT_NEAR (frequency(), 440.0f, 0.01f);
+    frequencyParameter.endChangeGesture();
+    detect (660.0f);
+    EXPECT_NEAR (frequency(), 659.2551f, 0.01f);
+
+    // An end that no begin opened counts for nothing.
+    frequencyParameter.endChangeGesture();
+    detect (880.0f);
+    EXPECT_NEAR (frequency(), 880.0f, 0.01f);
 }
 
 TEST_F (DetectionTest, WithoutAFrequencyParameterSnapStillRemembersTheNote)

@@ -224,7 +224,7 @@ TEST_F (PanelTest, RepaintRegionHoldsEverythingTheMarkerDraws)
     EXPECT_EQ (panel->animationRegion(), juce::Rectangle<int> (44, 16, 590, 94));
 
     // The marker at full boost, hovered, against the marker at rest: every pixel that differs
-    // lies in the region, and the glow reaches above the plot.
+    // lies in the region, and the resting dot's glow reaches below the plot.
     brulator::test::visualStateOf (processor).boostGainDb.store (18.0f);
     brulator::test::visualStateOf (processor).boostFrequencyHz.store (3000.0f);
     settle();
@@ -239,7 +239,7 @@ TEST_F (PanelTest, RepaintRegionHoldsEverythingTheMarkerDraws)
 
     const auto changed = differingArea (raised, resting);
     EXPECT_TRUE (panel->animationRegion().contains (changed)) << changed.toString();
-    EXPECT_LT (changed.getY(), 28);
+    EXPECT_GT (changed.getBottom(), 98);
 
     // Expanded, only the frequency row's last 2 px are outside the drawing.
     panel->expanded = true;
@@ -351,6 +351,54 @@ TEST_F (PanelTest, MarkerLabelReadsTheFrequencyAndItsNearestNote)
         EXPECT_EQ (SpectrumPanel::frequencyText (c.hz), juce::String (c.text)) << c.hz;
 }
 
+TEST_F (PanelTest, MarkerDotStaysBelowItsFrequencyLabelAtAnyBoost)
+{
+    // The label's band at the top of the plot, either side of the marker's stem at 1 kHz.
+    const auto stemX = (int) geo().xOf (1000.0f);
+    const juce::Rectangle<int> leftOfStem (stemX - 52, 28, 50, 14), rightOfStem (stemX + 3, 28, 50, 14);
+    brulator::test::visualStateOf (processor).boostFrequencyHz.store (1000.0f);
+
+    const auto labelBand = [&] (float gainDb, bool hovered)
+    {
+        brulator::test::visualStateOf (processor).boostGainDb.store (gainDb);
+        settle();
+
+        if (hovered)
+            panel->mouseMove (mouseAt (*panel, at (1000.0f)));
+        else
+            panel->mouseExit (mouseAt (*panel, { 700.0f, 60.0f }));
+
+        return paintedImage (*panel);
+    };
+
+    const auto resting = labelBand (0.0f, false);
+    ASSERT_GT (inkPixels (resting, leftOfStem) + inkPixels (resting, rightOfStem), 20) << "the label is drawn there";
+
+    for (const auto gain : { 9.0f, 14.0f, 18.0f, 40.0f })
+    {
+        for (const auto hovered : { false, true })
+        {
+            const auto raised = labelBand (gain, hovered);
+
+            for (const auto& side : { leftOfStem, rightOfStem })
+            {
+                // No part of the dot; only the faint edge of its glow, under the text.
+                EXPECT_EQ (countPixelsNear (raised, side, ThemeManager::getInstance().color.ember300, 40), 0) << gain << " dB, hovered " << hovered;
+                EXPECT_LE (largestDifference (raised.getClippedImage (side), resting.getClippedImage (side)), 48)
+                    << gain << " dB, hovered " << hovered;
+            }
+        }
+    }
+
+    // The dot still climbs with the boost, and in the tall simple-mode plot as far as before.
+    EXPECT_LT (panel->markerDotY (18.0f), panel->markerDotY (9.0f));
+    EXPECT_LT (panel->markerDotY (9.0f), panel->markerDotY (0.0f));
+    EXPECT_NEAR (panel->markerDotY (0.0f), 98.0f - 0.15f * 70.0f, 1.0e-3f);
+    panel->expanded = true;
+    panel->setBounds (0, 0, 388, 320);
+    EXPECT_NEAR (panel->markerDotY (18.0f), 306.0f - 0.9f * 306.0f, 1.0e-3f);
+}
+
 TEST_F (PanelTest, SimpleModeLeavesOutTheDbScaleAndKeepsTheEndLabelsOnThePanel)
 {
     const auto normal = paintedImage (*panel);
@@ -366,9 +414,31 @@ TEST_F (PanelTest, SimpleModeLeavesOutTheDbScaleAndKeepsTheEndLabelsOnThePanel)
     EXPECT_GT (inkPixels (normal, { 44, 100, 20, 14 }), 5);
     EXPECT_GT (inkPixels (normal, { 606, 100, 28, 14 }), 5);
 
-    // Nothing is drawn into a panel without a plot.
-    panel->setBounds (0, 0, 0, 0);
-    EXPECT_NO_THROW (paintedImage (*panel));
+}
+
+TEST_F (PanelTest, APanelWithoutAreaDrawsNothing)
+{
+    // Painted straight into an image of the normal size, so that anything drawn would show.
+    const auto paintedAt = [this] (int width, int height, bool expanded)
+    {
+        panel->expanded = expanded;
+        panel->setBounds (0, 0, width, height);
+        juce::Image image (juce::Image::ARGB, 650, 320, true);
+        juce::Graphics g (image);
+        panel->paint (g);
+        return image;
+    };
+
+    for (const auto expanded : { false, true })
+    {
+        EXPECT_FALSE (isBlank (paintedAt (650, 128, expanded))) << expanded;
+
+        for (const auto& [width, height] : { std::pair { 0, 0 }, { 0, 128 }, { 650, 0 } })
+            EXPECT_TRUE (isBlank (paintedAt (width, height, expanded))) << width << " x " << height << ", " << expanded;
+    }
+
+    // A simple-mode panel no taller than its frequency row has no plot either.
+    EXPECT_TRUE (isBlank (paintedAt (388, 14, true)));
 }
 
 TEST_F (PanelTest, OnlyTheFirstThreeResonancesAreLabelledAndNoLabelCrowdsTheOneBefore)

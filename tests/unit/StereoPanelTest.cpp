@@ -2,6 +2,7 @@
 // while the correlation is not valid, and what the clock repaints.
 
 #include "PanelTestSupport.h"
+#include "panels/PanelDrawing.h"
 #include "panels/StereoPanel.h"
 #include "ui/Layout.h"
 #include "ui/ValueReadout.h"
@@ -23,6 +24,18 @@ namespace
     const juce::Rectangle<float> leftHalf { 20, 103, 118, 2 };
     const juce::Rectangle<float> widthText { 70, 57, 56, 26 };
     const juce::Rectangle<float> bassText { 198, 57, 60, 26 };
+
+    // A readout's text box with its underline, as the shared readout routine draws `text` in
+    // the readout area alone.
+    juce::Image readoutDrawn (const juce::String& text, juce::Rectangle<int> area, juce::Rectangle<int> box, bool active)
+    {
+        juce::Image image (juce::Image::ARGB, layout::panel::stereo.getWidth(), layout::panel::stereo.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            drawUnderlinedReadout (g, text, area, active);
+        }
+        return image.getClippedImage (box);
+    }
 
     // The bar's colours lie between their lightened and darkened shades.
     int barPixels (const juce::Image& image, juce::Rectangle<float> area, juce::Colour colour)
@@ -124,6 +137,14 @@ TEST (StereoPanel, ReadoutsShowTheirValuesActiveOnlyAwayFromNeutral)
         const auto image = render (p.panel);
         EXPECT_EQ (pixelsNear (image, c.text, themeColours().ember400, 40) > 0, c.active) << c.value;
         EXPECT_EQ (pixelsNear (image, c.text, themeColours().textSecondary, 30) > 0, ! c.active) << c.value;
+
+        // What the panel draws in the readout is that text, pixel for pixel; another text is not.
+        const auto area = inPanel (c.row == params::rowWidth ? layout::shape::widthReadout : layout::shape::bassReadout,
+                                   layout::panel::stereo);
+        const auto box = c.text.toNearestInt().withHeight ((int) c.text.getHeight() + 1);
+        const auto drawn = image.getClippedImage (box);
+        EXPECT_EQ (largestDifference (drawn, readoutDrawn (c.shown, area, box, c.active)), 0) << c.value;
+        EXPECT_GT (largestDifference (drawn, readoutDrawn (c.active ? "OFF" : "88 %", area, box, c.active)), 100) << c.value;
     }
 }
 

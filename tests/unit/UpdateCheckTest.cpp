@@ -41,18 +41,16 @@ struct UpdateHostOverride
 };
 
 /** Counts what one test's checks announce on the message thread. */
-struct Announcements
+struct Announcements : UpdateCheck::Listener
 {
-    Announcements()
-    {
-        UpdateCheck::getInstance().onUpdate = [this]
-        {
-            ++count;
-            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-        };
-    }
+    Announcements() { UpdateCheck::getInstance().addListener (this); }
+    ~Announcements() override { UpdateCheck::getInstance().removeListener (this); }
 
-    ~Announcements() { UpdateCheck::getInstance().onUpdate = nullptr; }
+    void updateFound() override
+    {
+        ++count;
+        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }
 
     int count = 0;
     bool onMessageThread = false;
@@ -455,7 +453,7 @@ TEST (UpdateLoopback, NewerFeedIsPublishedAndAnnouncedOnTheMessageThread)
     const UpdateHostOverride host ("127.0.0.1:" + juce::String (server.getPort()));
 
     auto& checker = UpdateCheck::getInstance();
-    const Announcements announcements;
+    Announcements announcements;
 
     const auto runCheck = [&] (const std::string& feed)
     {
@@ -507,7 +505,7 @@ TEST (UpdateLoopback, LastProcessorStopsPromptlyWhileTheServerNeverAnswers)
     const UpdateHostOverride host ("127.0.0.1:" + juce::String (server.getPort()));
 
     auto& checker = UpdateCheck::getInstance();
-    const Announcements announcements;
+    Announcements announcements;
 
     auto processor = std::make_unique<BrulatorProcessor>();
     ASSERT_TRUE (pumpUntil ([&] { return server.accepted.load() == 1; }));
@@ -534,7 +532,7 @@ TEST (UpdateLoopback, StopWhileStillConnectingEndsWithinTheConnectionTimeout)
     const UpdateHostOverride host ("127.0.0.1:" + juce::String (unanswered.port));
 
     auto& checker = UpdateCheck::getInstance();
-    const Announcements announcements;
+    Announcements announcements;
 
     auto processor = std::make_unique<BrulatorProcessor>();
     juce::Thread::sleep (1500);
