@@ -1,10 +1,12 @@
 #include "core/PresetManager.h"
 
 #include "core/BoundedXml.h"
+#include "core/OutsideBytes.h"
 #include "core/ParamTable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brulator
 {
@@ -154,10 +156,12 @@ const std::vector<PresetManager::FactoryPreset>& PresetManager::getFactoryPreset
 
 juce::File PresetManager::getPresetDirectory()
 {
-    const auto directory = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                               .getChildFile ("Kelvarn")
-                               .getChildFile ("The Brulator")
-                               .getChildFile ("Presets");
+    const auto base = applicationDataFolder();
+
+    if (base == juce::File())
+        return {};
+
+    const auto directory = base.getChildFile ("Kelvarn").getChildFile ("The Brulator").getChildFile ("Presets");
 
     if (! directory.isDirectory())
         directory.createDirectory();
@@ -188,6 +192,10 @@ juce::File PresetManager::getPresetFile (const juce::String& name)
         return {};
 
     const auto directory = getPresetDirectory();
+
+    if (directory == juce::File())
+        return {};
+
     const auto fileName = name + presetExtension;
     const auto file = directory.getChildFile (fileName);
 
@@ -201,10 +209,14 @@ void PresetManager::refreshPresetList()
 {
     juce::StringArray names;
 
-    for (const auto& file : getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*" + juce::String (presetExtension)))
+    // The folder is listed by hand: JUCE's listing mis-sizes a name that is not UTF-8. Only
+    // names that end in exactly the extension and can be loaded and deleted again are listed.
+    for (const auto& fileName : regularFileNames (getPresetDirectory()))
     {
-        // Only names that can be loaded and deleted again are listed.
-        const auto name = file.getFileNameWithoutExtension();
+        if (! fileName.endsWith (presetExtension))
+            continue;
+
+        const auto name = fileName.dropLastCharacters ((int) std::strlen (presetExtension));
 
         if (isValidPresetName (name))
             names.add (name);
@@ -266,12 +278,12 @@ void PresetManager::loadFactoryPreset (int index)
     setLoaded (preset.name, index);
 }
 
-void PresetManager::loadUserPreset (const juce::String& name)
+bool PresetManager::loadUserPreset (const juce::String& name)
 {
     const auto xml = parseBoundedXmlFile (getPresetFile (name));
 
     if (xml == nullptr)
-        return;
+        return false;
 
     // Read every value before the first parameter changes.
     std::vector<std::pair<int, float>> values;
@@ -295,6 +307,7 @@ void PresetManager::loadUserPreset (const juce::String& name)
         setPlainValue (row, value);
 
     setLoaded (name, indexOfUserPreset (name));
+    return true;
 }
 
 bool PresetManager::saveUserPreset (const juce::String& name)
@@ -302,7 +315,8 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     const auto trimmed = name.trim();
     const auto file = getPresetFile (trimmed);
 
-    if (file == juce::File() || file.isDirectory())
+    // A folder, a pipe or a device in the preset's place is not replaced.
+    if (file == juce::File() || ! isRegularFileOrMissing (file))
         return false;
 
     const auto state = apvts.copyState();

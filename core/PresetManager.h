@@ -43,7 +43,8 @@ public:
     static const std::vector<FactoryPreset>& getFactoryPresets();
     static int numFactoryPresets() { return (int) getFactoryPresets().size(); }
 
-    /** The user preset folder; created when missing, and returned whether or not that worked. */
+    /** The user preset folder; created when missing, and returned whether or not that worked.
+        A default File when the home folder cannot be used: then there are no user presets. */
     static juce::File getPresetDirectory();
 
     /** The longest user preset name, in UTF-8 bytes; the file name adds its extension. */
@@ -77,9 +78,9 @@ public:
     /** Resets every parameter to its default, then applies factory preset `index`. */
     void loadFactoryPreset (int index);
 
-    /** Sets the parameters that the user preset file names; a missing, unreadable or malformed
-        file changes nothing. */
-    void loadUserPreset (const juce::String& name);
+    /** Sets the parameters that the user preset file names; false, with nothing changed, for a
+        missing, unreadable or malformed file. */
+    bool loadUserPreset (const juce::String& name);
 
     /** Writes the live parameter state as the user preset `name` (trimmed), replacing a file of
         that name atomically. False, with nothing written or changed, for an invalid name or a

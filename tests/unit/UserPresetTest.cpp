@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "HostileFilesSupport.h"
 #include "ProcessorAccess.h"
 
 #include "core/BoundedXml.h"
@@ -238,6 +239,28 @@ TEST_F (UserPresets, HostileNamesReachNoFile)
         EXPECT_TRUE (PresetManager::isValidPresetName (fine)) << fine;
         EXPECT_EQ (PresetManager::getPresetFile (fine).getParentDirectory(), folder) << fine;
     }
+}
+
+TEST_F (UserPresets, APipeInThePresetFolderIsNeitherWaitedOnNorReplaced)
+{
+    const auto pipe = (folder.getFullPathName() + "/Pipe.brule").toStdString();
+    test::makeFifo (pipe);
+
+    BrulatorProcessor processor;
+    processor.getPresetManager().loadFactoryPreset (3);
+    const auto before = snapshotOf (processor);
+
+    EXPECT_FALSE (test::blocksOnPipes ({ pipe }, [&]
+    {
+        EXPECT_FALSE (processor.getPresetManager().loadUserPreset ("Pipe"));
+        EXPECT_FALSE (processor.getPresetManager().saveUserPreset ("Pipe"));
+    }));
+
+    EXPECT_EQ (snapshotOf (processor), before);
+    struct stat info {};
+    ASSERT_EQ (::stat (pipe.c_str(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode)) << "not replaced by a preset file";
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Pipe.brule" }));
 }
 
 TEST_F (UserPresets, DeleteRemovesOnlyListedPresetsThenLoadsTheFirstFactoryPreset)
