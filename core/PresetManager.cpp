@@ -98,6 +98,36 @@ namespace
         return presets;
     }
 
+    /** The characters no preset name may hold, whatever the file system. */
+    constexpr const char* reservedCharacters = "/:*?\"<>|";
+
+    bool isControlCharacter (juce::juce_wchar c) noexcept
+    {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+    }
+
+    /** Embeddings, overrides and isolates: they reorder the text around them. */
+    bool isDirectionOverride (juce::juce_wchar c) noexcept
+    {
+        return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    }
+
+    /** Spaces and characters that draw nothing: a name of only these looks empty. */
+    bool isBlank (juce::juce_wchar c) noexcept
+    {
+        static constexpr std::pair<juce::juce_wchar, juce::juce_wchar> ranges[] {
+            { 0x0020, 0x0020 }, { 0x00a0, 0x00a0 }, { 0x00ad, 0x00ad }, { 0x034f, 0x034f },
+            { 0x061c, 0x061c }, { 0x115f, 0x1160 }, { 0x1680, 0x1680 }, { 0x17b4, 0x17b5 },
+            { 0x180b, 0x180f }, { 0x2000, 0x200f }, { 0x2028, 0x202f }, { 0x205f, 0x206f },
+            { 0x2800, 0x2800 }, { 0x3000, 0x3000 }, { 0x3164, 0x3164 }, { 0xfe00, 0xfe0f },
+            { 0xfeff, 0xfeff }, { 0xffa0, 0xffa0 }, { 0xfff0, 0xfff8 }, { 0x1d173, 0x1d17a },
+            { 0xe0000, 0xe0fff },
+        };
+
+        return std::any_of (std::begin (ranges), std::end (ranges),
+                            [c] (const auto& range) { return c >= range.first && c <= range.second; });
+    }
+
     bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
     /** Natural order: runs of digits by numeric value, so that leading zeros do not count
@@ -169,21 +199,51 @@ juce::File PresetManager::getPresetDirectory()
     return directory;
 }
 
-bool PresetManager::isValidPresetName (const juce::String& name)
+PresetManager::NameProblem PresetManager::checkPresetName (const juce::String& name)
 {
-    if (name.trim().isEmpty() || (int) name.getNumBytesAsUTF8() > maxNameBytes || name.contains ("..")
-        || name.startsWithChar ('~') || name.containsAnyOf ("/\\:*?\"<>|"))
-        return false;
+    if (name.trim().isEmpty())
+        return NameProblem::empty;
+
+    if (name.containsAnyOf (reservedCharacters))
+        return NameProblem::reservedCharacter;
+
+    if (name.containsChar ('\\'))
+        return NameProblem::backslash;
+
+    // A string can hold what UTF-8 cannot: it would make a file name no listing reads back.
+    if (! isStrictUtf8 (name.toRawUTF8(), name.getNumBytesAsUTF8()))
+        return NameProblem::controlCharacter;
+
+    bool visible = false;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
-        if (c < 0x20 || c == 0x7f)
-            return false;
+        if (isControlCharacter (c))
+            return NameProblem::controlCharacter;
+
+        if (isDirectionOverride (c))
+            return NameProblem::directionOverride;
+
+        visible = visible || ! isBlank (c);
     }
 
-    return true;
+    if (name.startsWithChar ('~'))
+        return NameProblem::leadingTilde;
+
+    if (! visible)
+        return NameProblem::nothingVisible;
+
+    if ((int) name.getNumBytesAsUTF8() > maxNameBytes)
+        return NameProblem::tooLong;
+
+    return NameProblem::none;
+}
+
+bool PresetManager::isValidPresetName (const juce::String& name)
+{
+    return checkPresetName (name) == NameProblem::none;
 }
 
 juce::File PresetManager::getPresetFile (const juce::String& name)

@@ -50,8 +50,23 @@ public:
     /** The longest user preset name, in UTF-8 bytes; the file name adds its extension. */
     static constexpr int maxNameBytes = 200;
 
-    /** Whether a name can name a user preset file: not empty, at most maxNameBytes, no path
-        separators, no "..", no leading '~', no control characters and none of / : * ? " < > | */
+    /** Why a name cannot name a user preset file; the first rule it breaks, in this order. */
+    enum class NameProblem
+    {
+        none,
+        empty,               // nothing but white space
+        reservedCharacter,   // one of / : * ? " < > |
+        backslash,           // a path separator elsewhere
+        controlCharacter,    // U+0000..U+001F, U+007F..U+009F, or no character at all
+        directionOverride,   // embeddings, overrides and isolates that reorder the text
+        leadingTilde,        // read as a home folder
+        nothingVisible,      // only spaces and characters that draw nothing
+        tooLong              // more than maxNameBytes of UTF-8
+    };
+
+    static NameProblem checkPresetName (const juce::String& name);
+
+    /** Whether a name can name a user preset file: it breaks none of the rules above. */
     static bool isValidPresetName (const juce::String& name);
 
     /** The file of the user preset `name` directly inside the preset folder, or a default

@@ -369,9 +369,37 @@ void TopNav::promptToDeletePreset()
     openDialog (std::move (window), DialogKind::confirmDelete, name);
 }
 
-void TopNav::showNameWarning()
+juce::String TopNav::nameWarning (PresetManager::NameProblem problem)
 {
-    auto window = std::make_unique<juce::AlertWindow> (warningTitle, warningMessage, juce::MessageBoxIconType::WarningIcon, nullptr);
+    using Problem = PresetManager::NameProblem;
+
+    switch (problem)
+    {
+        case Problem::backslash:
+            return "A preset name cannot contain a backslash (\\).";
+        case Problem::controlCharacter:
+            return "A preset name cannot contain control characters, such as tabs or line breaks.";
+        case Problem::directionOverride:
+            return "A preset name cannot contain characters that change the direction of the text.";
+        case Problem::leadingTilde:
+            return "A preset name cannot start with ~.";
+        case Problem::nothingVisible:
+            return "A preset name needs at least one visible character.";
+        case Problem::tooLong:
+            return "A preset name can be at most " + juce::String (PresetManager::maxNameBytes)
+                 + " bytes long: letters with accents and other symbols take two to four bytes each.";
+        case Problem::none:
+        case Problem::empty:
+        case Problem::reservedCharacter:
+            break;
+    }
+
+    return warningMessage;
+}
+
+void TopNav::showNameWarning (PresetManager::NameProblem problem)
+{
+    auto window = std::make_unique<juce::AlertWindow> (warningTitle, nameWarning (problem), juce::MessageBoxIconType::WarningIcon, nullptr);
     window->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     openDialog (std::move (window), DialogKind::warning, {});
 }
@@ -419,12 +447,15 @@ void TopNav::dialogFinished (int result, DialogKind kind, const juce::String& su
 
 void TopNav::saveNamed (const juce::String& name)
 {
-    if (name.isEmpty())
+    const auto problem = PresetManager::checkPresetName (name);
+
+    // An empty name says nothing, as cancelling does.
+    if (problem == PresetManager::NameProblem::empty)
         return;
 
-    if (! PresetManager::isValidPresetName (name))
+    if (problem != PresetManager::NameProblem::none)
     {
-        showNameWarning();
+        showNameWarning (problem);
         return;
     }
 

@@ -43,6 +43,10 @@ public:
     static constexpr const char* saveMessage = "Name it. Saving over an existing name replaces it.";
     static constexpr const char* warningTitle = "THAT NAME WILL NOT WORK";
     static constexpr const char* warningMessage = "A preset name cannot contain  / : * ? \" < > or |.";
+
+    /** The warning's message for a name refused for `problem`: warningMessage for the reserved
+        characters, a message naming the rule for the others. */
+    static juce::String nameWarning (PresetManager::NameProblem problem);
     static constexpr const char* deleteTitle = "DELETE PRESET";
     static juce::String deleteQuestion (const juce::String& name);
 
@@ -92,7 +96,7 @@ private:
     void openDialog (std::unique_ptr<juce::AlertWindow> window, DialogKind kind, juce::String subject);
     void dialogFinished (int result, DialogKind kind, const juce::String& subject);
     void saveNamed (const juce::String& name);
-    void showNameWarning();
+    void showNameWarning (PresetManager::NameProblem problem);
     void closeDialog();
 
     BrulatorProcessor& processor;
