@@ -204,15 +204,22 @@ void TopNav::step (int direction)
     const auto factoryCount = PresetManager::numFactoryPresets();
     const auto userPresets = manager.getUserPresets();
     const auto total = factoryCount + userPresets.size();
+    const auto start = manager.getCurrentIndex();
 
-    if (total > 0)
+    // A user preset that cannot be loaded is passed over, or every later step would try it
+    // again; a factory preset always loads.
+    for (int distance = 1; distance <= total; ++distance)
     {
-        const auto next = ((manager.getCurrentIndex() + direction) % total + total) % total;
+        const auto next = ((start + direction * distance) % total + total) % total;
 
         if (next < factoryCount)
+        {
             manager.loadFactoryPreset (next);
-        else
-            manager.loadUserPreset (userPresets[next - factoryCount]);
+            break;
+        }
+
+        if (manager.loadUserPreset (userPresets[next - factoryCount]))
+            break;
     }
 
     refreshNameLabel();
