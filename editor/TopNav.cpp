@@ -63,6 +63,36 @@ namespace
 
         return name.substring (0, fitting).trimEnd() + elision + suffix;
     }
+
+    /** Lets a text field hold at most `maxBytes` of UTF-8, counted as the name check counts. */
+    class Utf8ByteLimit : public juce::TextEditor::InputFilter
+    {
+    public:
+        explicit Utf8ByteLimit (int limit) : maxBytes (limit) {}
+
+        juce::String filterNewText (juce::TextEditor& field, const juce::String& newInput) override
+        {
+            // What is selected is replaced by the input.
+            auto room = maxBytes - (int) field.getText().getNumBytesAsUTF8()
+                      + (int) field.getHighlightedText().getNumBytesAsUTF8();
+            auto end = newInput.getCharPointer();
+
+            for (auto p = end; ! p.isEmpty();)
+            {
+                room -= (int) juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+
+                if (room < 0)
+                    break;
+
+                end = p;
+            }
+
+            return { newInput.getCharPointer(), end };
+        }
+
+    private:
+        const int maxBytes;
+    };
 } // namespace
 
 //==============================================================================
@@ -345,12 +375,22 @@ void TopNav::promptToSavePreset()
 {
     auto window = std::make_unique<juce::AlertWindow> (saveTitle, saveMessage, juce::MessageBoxIconType::NoIcon, nullptr);
     window->addTextEditor ("name", presets().getCurrentName(), {});
-
-    if (auto* field = window->getTextEditor ("name"))
-        field->setInputRestrictions (PresetManager::maxNameBytes);
-
     window->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The window puts its buttons first in the focus order: SAVE would take the focus, typing
+    // would go nowhere and Return would save under the current name. The field comes first,
+    // and it selects its text when it gets the focus, so typing replaces the name.
+    for (auto* child : window->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setExplicitFocusOrder (2);
+
+    if (auto* field = window->getTextEditor ("name"))
+    {
+        field->setExplicitFocusOrder (1);
+        field->setInputFilter (new Utf8ByteLimit (PresetManager::maxNameBytes), true);
+    }
+
     openDialog (std::move (window), DialogKind::save, {});
 }
 

@@ -65,7 +65,8 @@ public:
         presets; 0 or less is a dismissed menu. */
     void presetMenuChosen (int result, int factoryCount);
 
-    /** The save dialog, with the current name to start from. */
+    /** The save dialog, with the current name to start from, selected in the name field that
+        has the keyboard focus. The field takes at most PresetManager::maxNameBytes of UTF-8. */
     void promptToSavePreset();
 
     /** The confirmation for deleting the current user preset; nothing for any other preset. */

@@ -57,6 +57,16 @@ namespace
         return description.fromFirstOccurrenceOf (prefix, false, false);
     }
 
+    /** Types text as the keyboard does, into whatever has the window's keyboard focus. */
+    void typeInto (juce::AlertWindow& window, const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            window.getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+        }
+    }
+
     /** A key as the window's own handler takes it (AlertWindow's override is not public). */
     bool keyTo (juce::Component& window, const juce::KeyPress& key) { return window.keyPressed (key); }
 
@@ -228,6 +238,56 @@ TEST_F (PresetDialogs, HostileNamesShowTheWarningAndWriteNothing)
     EXPECT_EQ (nav->getOpenDialog(), nullptr);
     EXPECT_TRUE (presetFiles().isEmpty());
     EXPECT_EQ (label(), "Init");
+}
+
+TEST_F (PresetDialogs, TypingReplacesTheSelectedNameAndReturnSavesWhatWasTyped)
+{
+    saveAs ("My Crunch");
+    const auto original = PresetManager::getPresetFile ("My Crunch").loadFileAsString();
+    f.setFromHost (params::rowBrule, 90.0f);
+
+    nav->promptToSavePreset();
+    auto& dialog = openDialog();
+    pumpMessages (20);
+
+    auto* field = dialog.getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the name field, not a button";
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+
+    typeInto (dialog, "My Crunch Hot");
+    EXPECT_EQ (field->getText(), "My Crunch Hot");
+    dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (60);
+
+    EXPECT_EQ (nav->getOpenDialog(), nullptr);
+    EXPECT_EQ (presetFiles(), juce::StringArray ("My Crunch Hot.brule", "My Crunch.brule"));
+    EXPECT_EQ (PresetManager::getPresetFile ("My Crunch").loadFileAsString(), original) << "not overwritten";
+    EXPECT_EQ (label(), "My Crunch Hot");
+}
+
+TEST_F (PresetDialogs, TheFieldHoldsAsManyBytesAsANameMayHave)
+{
+    const auto accented = juce::String::fromUTF8 ("\xc3\xa9");   // two bytes
+
+    nav->promptToSavePreset();
+    auto& dialog = openDialog();
+    pumpMessages (20);   // the field's own notice of its first text, before anything is typed
+    auto* field = dialog.getTextEditor ("name");
+    field->selectAll();
+    field->insertTextAtCaret (test::repeated (accented, 150));
+    EXPECT_EQ (field->getText(), test::repeated (accented, 100));
+
+    // Typed on, and pasted over a selection: still counted in bytes.
+    field->insertTextAtCaret ("a");
+    EXPECT_EQ ((int) field->getText().getNumBytesAsUTF8(), PresetManager::maxNameBytes);
+    field->setHighlightedRegion ({ 0, 3 });
+    field->insertTextAtCaret ("abcdefgh");
+    EXPECT_EQ (field->getText(), "abcdef" + test::repeated (accented, 97));
+
+    click (dialog, "SAVE");
+    EXPECT_EQ (nav->getOpenDialog(), nullptr) << "no warning: the name fits";
+    EXPECT_EQ (presets().getUserPresets(), juce::StringArray ("abcdef" + test::repeated (accented, 97)));
 }
 
 TEST_F (PresetDialogs, NamesWithDotsAreSavedAndListed)
