@@ -15,6 +15,7 @@ namespace
 
     // The name button's body and the part of it its label may fill (16 px either side).
     constexpr int nameBodyWidth = 220;
+    constexpr int nameBodyHeight = 28;
     constexpr float nameTextWidth = (float) nameBodyWidth - 32.0f;
 
     const juce::Colour titleColour { 0xfff3f0ea };
@@ -127,7 +128,7 @@ TopNav::TopNav (UIContext& context, BrulatorProcessor& processorToUse)
     settingsButton.setComponentID ("settings");
 
     previousButton.setBodySize (36, 28);
-    nameButton.setBodySize (nameBodyWidth, 28);
+    nameButton.setBodySize (nameBodyWidth, nameBodyHeight);
     nextButton.setBodySize (36, 28);
     slotAButton.setBodySize (32, 28);
     slotBButton.setBodySize (32, 28);
@@ -327,7 +328,12 @@ void TopNav::showPresetMenu()
     menuOpen = true;
     const auto factoryCount = PresetManager::numFactoryPresets();
 
-    createPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&nameButton),
+    // Under the body drawn, not the wider bounds of the button around it.
+    const auto body = nameButton.getLocalBounds().withSizeKeepingCentre (nameBodyWidth, nameBodyHeight);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&nameButton)
+                                                   .withTargetScreenArea (nameButton.localAreaToGlobal (body));
+
+    createPresetMenu().showMenuAsync (options,
                                       [bar = SafePointer<TopNav> (this), factoryCount] (int result)
                                       {
                                           if (bar == nullptr)

@@ -58,7 +58,7 @@ public:
         under "YOURS", then "SAVE AS..." and, for a deletable user preset, "DELETE THIS PRESET". */
     juce::PopupMenu createPresetMenu() const;
 
-    /** Opens the preset menu at the name button. */
+    /** Opens the preset menu under the name button's body. */
     void showPresetMenu();
 
     /** Acts on a result of the preset menu built while there were `factoryCount` factory

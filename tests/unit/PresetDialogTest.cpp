@@ -376,6 +376,23 @@ TEST_F (PresetDialogs, NoConfirmationForARollOrANameASlotBroughtBack)
     EXPECT_EQ (presetFiles(), juce::StringArray ("Mine.brule", "Random.brule"));
 }
 
+TEST_F (PresetDialogs, TheMenuOpensUnderTheNameButtonsBody)
+{
+    auto items = showMenu (*nav);
+    ASSERT_FALSE (items.empty());
+    const auto menu = items.front()->getComponent().getTopLevelComponent()->getScreenBounds();
+
+    // The body is 220 wide, centred in the 344-wide button.
+    const auto& button = *nav->findChildWithID ("presetName");
+    const auto body = button.localAreaToGlobal (button.getLocalBounds().withSizeKeepingCentre (220, 28));
+    EXPECT_EQ (body.getX(), 50 + 324 + 62);
+    EXPECT_NEAR (menu.getX(), body.getX(), 2);
+    EXPECT_NEAR (menu.getY(), body.getBottom(), 2);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (20);
+}
+
 TEST_F (PresetDialogs, TheRealMenuOpensTheSaveDialogAndGoesWithTheBar)
 {
     auto items = showMenu (*nav);
