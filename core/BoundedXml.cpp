@@ -1,5 +1,7 @@
 #include "core/BoundedXml.h"
 
+#include "core/OutsideBytes.h"
+
 #include <cstring>
 
 namespace brulator
@@ -217,7 +219,9 @@ namespace
             for (; p < end && isDigit (*p) && digits < 8; ++p, ++digits)
                 code = code * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *p);
 
-            return digits >= 1 && code >= 1 && code <= 0x10ffff && skip (';');
+            // A surrogate half is no character: the text it gave would not be strict UTF-8.
+            const auto isSurrogate = code >= 0xd800 && code <= 0xdfff;
+            return digits >= 1 && code >= 1 && code <= 0x10ffff && ! isSurrogate && skip (';');
         }
 
         const char* p;
@@ -234,32 +238,22 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numB
         numBytes = (size_t) (zero - utf8);
 
     if (numBytes == 0 || numBytes > maxXmlBytes
-        || ! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes)
+        || ! isStrictUtf8 (utf8, numBytes)
         || ! PlainXmlScanner (utf8, numBytes).isAcceptable())
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
 }
 
-std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, size_t maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxXmlBytes)
+    const auto data = readRegularFile (file, juce::jmin (maxBytes, maxXmlBytes));
+
+    if (! data.has_value())
         return {};
 
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    // The size is checked again on what is read: the file may change, or not be a plain file.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (juce::pointer_sized_int) maxXmlBytes + 1);
-
-    if (data.getSize() > maxXmlBytes)
-        return {};
-
-    const auto* text = static_cast<const char*> (data.getData());
-    auto size = data.getSize();
+    const auto* text = static_cast<const char*> (data->getData());
+    auto size = data->getSize();
 
     if (size >= 3 && std::memcmp (text, "\xEF\xBB\xBF", 3) == 0)
     {

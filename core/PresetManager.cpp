@@ -1,10 +1,12 @@
 #include "core/PresetManager.h"
 
 #include "core/BoundedXml.h"
+#include "core/OutsideBytes.h"
 #include "core/ParamTable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brulator
 {
@@ -96,6 +98,36 @@ namespace
         return presets;
     }
 
+    /** The characters no preset name may hold, whatever the file system. */
+    constexpr const char* reservedCharacters = "/:*?\"<>|";
+
+    bool isControlCharacter (juce::juce_wchar c) noexcept
+    {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+    }
+
+    /** Embeddings, overrides and isolates: they reorder the text around them. */
+    bool isDirectionOverride (juce::juce_wchar c) noexcept
+    {
+        return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    }
+
+    /** Spaces and characters that draw nothing: a name of only these looks empty. */
+    bool isBlank (juce::juce_wchar c) noexcept
+    {
+        static constexpr std::pair<juce::juce_wchar, juce::juce_wchar> ranges[] {
+            { 0x0020, 0x0020 }, { 0x00a0, 0x00a0 }, { 0x00ad, 0x00ad }, { 0x034f, 0x034f },
+            { 0x061c, 0x061c }, { 0x115f, 0x1160 }, { 0x1680, 0x1680 }, { 0x17b4, 0x17b5 },
+            { 0x180b, 0x180f }, { 0x2000, 0x200f }, { 0x2028, 0x202f }, { 0x205f, 0x206f },
+            { 0x2800, 0x2800 }, { 0x3000, 0x3000 }, { 0x3164, 0x3164 }, { 0xfe00, 0xfe0f },
+            { 0xfeff, 0xfeff }, { 0xffa0, 0xffa0 }, { 0xfff0, 0xfff8 }, { 0x1d173, 0x1d17a },
+            { 0xe0000, 0xe0fff },
+        };
+
+        return std::any_of (std::begin (ranges), std::end (ranges),
+                            [c] (const auto& range) { return c >= range.first && c <= range.second; });
+    }
+
     bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
     /** Natural order: runs of digits by numeric value, so that leading zeros do not count
@@ -154,10 +186,12 @@ const std::vector<PresetManager::FactoryPreset>& PresetManager::getFactoryPreset
 
 juce::File PresetManager::getPresetDirectory()
 {
-    const auto directory = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                               .getChildFile ("Kelvarn")
-                               .getChildFile ("The Brulator")
-                               .getChildFile ("Presets");
+    const auto base = applicationDataFolder();
+
+    if (base == juce::File())
+        return {};
+
+    const auto directory = base.getChildFile ("Kelvarn").getChildFile ("The Brulator").getChildFile ("Presets");
 
     if (! directory.isDirectory())
         directory.createDirectory();
@@ -165,21 +199,51 @@ juce::File PresetManager::getPresetDirectory()
     return directory;
 }
 
-bool PresetManager::isValidPresetName (const juce::String& name)
+PresetManager::NameProblem PresetManager::checkPresetName (const juce::String& name)
 {
-    if (name.trim().isEmpty() || (int) name.getNumBytesAsUTF8() > maxNameBytes || name.contains ("..")
-        || name.startsWithChar ('~') || name.containsAnyOf ("/\\:*?\"<>|"))
-        return false;
+    if (name.trim().isEmpty())
+        return NameProblem::empty;
+
+    if (name.containsAnyOf (reservedCharacters))
+        return NameProblem::reservedCharacter;
+
+    if (name.containsChar ('\\'))
+        return NameProblem::backslash;
+
+    // A string can hold what UTF-8 cannot: it would make a file name no listing reads back.
+    if (! isStrictUtf8 (name.toRawUTF8(), name.getNumBytesAsUTF8()))
+        return NameProblem::controlCharacter;
+
+    bool visible = false;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
-        if (c < 0x20 || c == 0x7f)
-            return false;
+        if (isControlCharacter (c))
+            return NameProblem::controlCharacter;
+
+        if (isDirectionOverride (c))
+            return NameProblem::directionOverride;
+
+        visible = visible || ! isBlank (c);
     }
 
-    return true;
+    if (name.startsWithChar ('~'))
+        return NameProblem::leadingTilde;
+
+    if (! visible)
+        return NameProblem::nothingVisible;
+
+    if ((int) name.getNumBytesAsUTF8() > maxNameBytes)
+        return NameProblem::tooLong;
+
+    return NameProblem::none;
+}
+
+bool PresetManager::isValidPresetName (const juce::String& name)
+{
+    return checkPresetName (name) == NameProblem::none;
 }
 
 juce::File PresetManager::getPresetFile (const juce::String& name)
@@ -188,6 +252,10 @@ juce::File PresetManager::getPresetFile (const juce::String& name)
         return {};
 
     const auto directory = getPresetDirectory();
+
+    if (directory == juce::File())
+        return {};
+
     const auto fileName = name + presetExtension;
     const auto file = directory.getChildFile (fileName);
 
@@ -201,10 +269,14 @@ void PresetManager::refreshPresetList()
 {
     juce::StringArray names;
 
-    for (const auto& file : getPresetDirectory().findChildFiles (juce::File::findFiles, false, "*" + juce::String (presetExtension)))
+    // The folder is listed by hand: JUCE's listing mis-sizes a name that is not UTF-8. Only
+    // names that end in exactly the extension and can be loaded and deleted again are listed.
+    for (const auto& fileName : regularFileNames (getPresetDirectory()))
     {
-        // Only names that can be loaded and deleted again are listed.
-        const auto name = file.getFileNameWithoutExtension();
+        if (! fileName.endsWith (presetExtension))
+            continue;
+
+        const auto name = fileName.dropLastCharacters ((int) std::strlen (presetExtension));
 
         if (isValidPresetName (name))
             names.add (name);
@@ -266,12 +338,12 @@ void PresetManager::loadFactoryPreset (int index)
     setLoaded (preset.name, index);
 }
 
-void PresetManager::loadUserPreset (const juce::String& name)
+bool PresetManager::loadUserPreset (const juce::String& name)
 {
     const auto xml = parseBoundedXmlFile (getPresetFile (name));
 
     if (xml == nullptr)
-        return;
+        return false;
 
     // Read every value before the first parameter changes.
     std::vector<std::pair<int, float>> values;
@@ -295,6 +367,7 @@ void PresetManager::loadUserPreset (const juce::String& name)
         setPlainValue (row, value);
 
     setLoaded (name, indexOfUserPreset (name));
+    return true;
 }
 
 bool PresetManager::saveUserPreset (const juce::String& name)
@@ -302,7 +375,8 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     const auto trimmed = name.trim();
     const auto file = getPresetFile (trimmed);
 
-    if (file == juce::File() || file.isDirectory())
+    // A folder, a pipe or a device in the preset's place is not replaced.
+    if (file == juce::File() || ! isRegularFileOrMissing (file))
         return false;
 
     const auto state = apvts.copyState();

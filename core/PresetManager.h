@@ -43,14 +43,30 @@ public:
     static const std::vector<FactoryPreset>& getFactoryPresets();
     static int numFactoryPresets() { return (int) getFactoryPresets().size(); }
 
-    /** The user preset folder; created when missing, and returned whether or not that worked. */
+    /** The user preset folder; created when missing, and returned whether or not that worked.
+        A default File when the home folder cannot be used: then there are no user presets. */
     static juce::File getPresetDirectory();
 
     /** The longest user preset name, in UTF-8 bytes; the file name adds its extension. */
     static constexpr int maxNameBytes = 200;
 
-    /** Whether a name can name a user preset file: not empty, at most maxNameBytes, no path
-        separators, no "..", no leading '~', no control characters and none of / : * ? " < > | */
+    /** Why a name cannot name a user preset file; the first rule it breaks, in this order. */
+    enum class NameProblem
+    {
+        none,
+        empty,               // nothing but white space
+        reservedCharacter,   // one of / : * ? " < > |
+        backslash,           // a path separator elsewhere
+        controlCharacter,    // U+0000..U+001F, U+007F..U+009F, or no character at all
+        directionOverride,   // embeddings, overrides and isolates that reorder the text
+        leadingTilde,        // read as a home folder
+        nothingVisible,      // only spaces and characters that draw nothing
+        tooLong              // more than maxNameBytes of UTF-8
+    };
+
+    static NameProblem checkPresetName (const juce::String& name);
+
+    /** Whether a name can name a user preset file: it breaks none of the rules above. */
     static bool isValidPresetName (const juce::String& name);
 
     /** The file of the user preset `name` directly inside the preset folder, or a default
@@ -77,9 +93,9 @@ public:
     /** Resets every parameter to its default, then applies factory preset `index`. */
     void loadFactoryPreset (int index);
 
-    /** Sets the parameters that the user preset file names; a missing, unreadable or malformed
-        file changes nothing. */
-    void loadUserPreset (const juce::String& name);
+    /** Sets the parameters that the user preset file names; false, with nothing changed, for a
+        missing, unreadable or malformed file. */
+    bool loadUserPreset (const juce::String& name);
 
     /** Writes the live parameter state as the user preset `name` (trimmed), replacing a file of
         that name atomically. False, with nothing written or changed, for an invalid name or a

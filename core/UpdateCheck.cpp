@@ -1,5 +1,7 @@
 #include "core/UpdateCheck.h"
 
+#include "core/OutsideBytes.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstring>
@@ -228,7 +230,8 @@ void UpdateCheck::stop()
 
 juce::String UpdateCheck::configuredHost()
 {
-    const auto host = juce::SystemStats::getEnvironmentVariable (hostVariable, makerHost);
+    // A value that is not strict UTF-8 names no host: the check stays off.
+    const auto host = environmentText (hostVariable, makerHost).value_or (juce::String());
     return isPlainHost (host) ? host : juce::String();
 }
 

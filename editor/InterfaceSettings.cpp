@@ -1,48 +1,26 @@
 #include "editor/InterfaceSettings.h"
 
 #include "core/BoundedXml.h"
+#include "core/OutsideBytes.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace brulator
 {
 
 juce::File InterfaceSettings::defaultFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Kelvarn")
-        .getChildFile ("The Brulator")
-        .getChildFile ("interface.xml");
+    const auto folder = applicationDataFolder();
+
+    if (folder == juce::File())
+        return {};
+
+    return folder.getChildFile ("Kelvarn").getChildFile ("The Brulator").getChildFile ("interface.xml");
 }
 
 float InterfaceSettings::readScale (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return 0.0f;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return 0.0f;
-
-    // The size is checked again on what is read: the file may have grown, or not be plain.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (juce::pointer_sized_int) maxFileBytes + 1);
-
-    if ((juce::int64) data.getSize() > maxFileBytes)
-        return 0.0f;
-
-    const auto* text = static_cast<const char*> (data.getData());
-    auto size = data.getSize();
-
-    if (size >= 3 && std::memcmp (text, "\xEF\xBB\xBF", 3) == 0)
-    {
-        text += 3;
-        size -= 3;
-    }
-
-    const auto xml = parseBoundedXml (text, size);
+    const auto xml = parseBoundedXmlFile (file, (size_t) maxFileBytes);
 
     if (xml == nullptr || ! xml->hasAttribute ("scale"))
         return 0.0f;
@@ -53,6 +31,11 @@ float InterfaceSettings::readScale (const juce::File& file)
 
 bool InterfaceSettings::writeScale (const juce::File& file, float scale)
 {
+    // Only a regular file is replaced: a folder or a pipe in its place is left alone at once,
+    // where moving the new file over it would be retried for over a second.
+    if (! isRegularFileOrMissing (file))
+        return false;
+
     const auto folder = file.getParentDirectory();
 
     if (! folder.isDirectory() && ! folder.createDirectory())

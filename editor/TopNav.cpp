@@ -15,6 +15,7 @@ namespace
 
     // The name button's body and the part of it its label may fill (16 px either side).
     constexpr int nameBodyWidth = 220;
+    constexpr int nameBodyHeight = 28;
     constexpr float nameTextWidth = (float) nameBodyWidth - 32.0f;
 
     const juce::Colour titleColour { 0xfff3f0ea };
@@ -63,6 +64,36 @@ namespace
 
         return name.substring (0, fitting).trimEnd() + elision + suffix;
     }
+
+    /** Lets a text field hold at most `maxBytes` of UTF-8, counted as the name check counts. */
+    class Utf8ByteLimit : public juce::TextEditor::InputFilter
+    {
+    public:
+        explicit Utf8ByteLimit (int limit) : maxBytes (limit) {}
+
+        juce::String filterNewText (juce::TextEditor& field, const juce::String& newInput) override
+        {
+            // What is selected is replaced by the input.
+            auto room = maxBytes - (int) field.getText().getNumBytesAsUTF8()
+                      + (int) field.getHighlightedText().getNumBytesAsUTF8();
+            auto end = newInput.getCharPointer();
+
+            for (auto p = end; ! p.isEmpty();)
+            {
+                room -= (int) juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+
+                if (room < 0)
+                    break;
+
+                end = p;
+            }
+
+            return { newInput.getCharPointer(), end };
+        }
+
+    private:
+        const int maxBytes;
+    };
 } // namespace
 
 //==============================================================================
@@ -97,7 +128,7 @@ TopNav::TopNav (UIContext& context, BrulatorProcessor& processorToUse)
     settingsButton.setComponentID ("settings");
 
     previousButton.setBodySize (36, 28);
-    nameButton.setBodySize (nameBodyWidth, 28);
+    nameButton.setBodySize (nameBodyWidth, nameBodyHeight);
     nextButton.setBodySize (36, 28);
     slotAButton.setBodySize (32, 28);
     slotBButton.setBodySize (32, 28);
@@ -204,15 +235,22 @@ void TopNav::step (int direction)
     const auto factoryCount = PresetManager::numFactoryPresets();
     const auto userPresets = manager.getUserPresets();
     const auto total = factoryCount + userPresets.size();
+    const auto start = manager.getCurrentIndex();
 
-    if (total > 0)
+    // A user preset that cannot be loaded is passed over, or every later step would try it
+    // again; a factory preset always loads.
+    for (int distance = 1; distance <= total; ++distance)
     {
-        const auto next = ((manager.getCurrentIndex() + direction) % total + total) % total;
+        const auto next = ((start + direction * distance) % total + total) % total;
 
         if (next < factoryCount)
+        {
             manager.loadFactoryPreset (next);
-        else
-            manager.loadUserPreset (userPresets[next - factoryCount]);
+            break;
+        }
+
+        if (manager.loadUserPreset (userPresets[next - factoryCount]))
+            break;
     }
 
     refreshNameLabel();
@@ -290,7 +328,12 @@ void TopNav::showPresetMenu()
     menuOpen = true;
     const auto factoryCount = PresetManager::numFactoryPresets();
 
-    createPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&nameButton),
+    // Under the body drawn, not the wider bounds of the button around it.
+    const auto body = nameButton.getLocalBounds().withSizeKeepingCentre (nameBodyWidth, nameBodyHeight);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&nameButton)
+                                                   .withTargetScreenArea (nameButton.localAreaToGlobal (body));
+
+    createPresetMenu().showMenuAsync (options,
                                       [bar = SafePointer<TopNav> (this), factoryCount] (int result)
                                       {
                                           if (bar == nullptr)
@@ -338,12 +381,22 @@ void TopNav::promptToSavePreset()
 {
     auto window = std::make_unique<juce::AlertWindow> (saveTitle, saveMessage, juce::MessageBoxIconType::NoIcon, nullptr);
     window->addTextEditor ("name", presets().getCurrentName(), {});
-
-    if (auto* field = window->getTextEditor ("name"))
-        field->setInputRestrictions (PresetManager::maxNameBytes);
-
     window->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The window puts its buttons first in the focus order: SAVE would take the focus, typing
+    // would go nowhere and Return would save under the current name. The field comes first,
+    // and it selects its text when it gets the focus, so typing replaces the name.
+    for (auto* child : window->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setExplicitFocusOrder (2);
+
+    if (auto* field = window->getTextEditor ("name"))
+    {
+        field->setExplicitFocusOrder (1);
+        field->setInputFilter (new Utf8ByteLimit (PresetManager::maxNameBytes), true);
+    }
+
     openDialog (std::move (window), DialogKind::save, {});
 }
 
@@ -369,9 +422,37 @@ void TopNav::promptToDeletePreset()
     openDialog (std::move (window), DialogKind::confirmDelete, name);
 }
 
-void TopNav::showNameWarning()
+juce::String TopNav::nameWarning (PresetManager::NameProblem problem)
 {
-    auto window = std::make_unique<juce::AlertWindow> (warningTitle, warningMessage, juce::MessageBoxIconType::WarningIcon, nullptr);
+    using Problem = PresetManager::NameProblem;
+
+    switch (problem)
+    {
+        case Problem::backslash:
+            return "A preset name cannot contain a backslash (\\).";
+        case Problem::controlCharacter:
+            return "A preset name cannot contain control characters, such as tabs or line breaks.";
+        case Problem::directionOverride:
+            return "A preset name cannot contain characters that change the direction of the text.";
+        case Problem::leadingTilde:
+            return "A preset name cannot start with ~.";
+        case Problem::nothingVisible:
+            return "A preset name needs at least one visible character.";
+        case Problem::tooLong:
+            return "A preset name can be at most " + juce::String (PresetManager::maxNameBytes)
+                 + " bytes long: letters with accents and other symbols take two to four bytes each.";
+        case Problem::none:
+        case Problem::empty:
+        case Problem::reservedCharacter:
+            break;
+    }
+
+    return warningMessage;
+}
+
+void TopNav::showNameWarning (PresetManager::NameProblem problem)
+{
+    auto window = std::make_unique<juce::AlertWindow> (warningTitle, nameWarning (problem), juce::MessageBoxIconType::WarningIcon, nullptr);
     window->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     openDialog (std::move (window), DialogKind::warning, {});
 }
@@ -419,12 +500,15 @@ void TopNav::dialogFinished (int result, DialogKind kind, const juce::String& su
 
 void TopNav::saveNamed (const juce::String& name)
 {
-    if (name.isEmpty())
+    const auto problem = PresetManager::checkPresetName (name);
+
+    // An empty name says nothing, as cancelling does.
+    if (problem == PresetManager::NameProblem::empty)
         return;
 
-    if (! PresetManager::isValidPresetName (name))
+    if (problem != PresetManager::NameProblem::none)
     {
-        showNameWarning();
+        showNameWarning (problem);
         return;
     }
 

@@ -43,6 +43,10 @@ public:
     static constexpr const char* saveMessage = "Name it. Saving over an existing name replaces it.";
     static constexpr const char* warningTitle = "THAT NAME WILL NOT WORK";
     static constexpr const char* warningMessage = "A preset name cannot contain  / : * ? \" < > or |.";
+
+    /** The warning's message for a name refused for `problem`: warningMessage for the reserved
+        characters, a message naming the rule for the others. */
+    static juce::String nameWarning (PresetManager::NameProblem problem);
     static constexpr const char* deleteTitle = "DELETE PRESET";
     static juce::String deleteQuestion (const juce::String& name);
 
@@ -54,14 +58,15 @@ public:
         under "YOURS", then "SAVE AS..." and, for a deletable user preset, "DELETE THIS PRESET". */
     juce::PopupMenu createPresetMenu() const;
 
-    /** Opens the preset menu at the name button. */
+    /** Opens the preset menu under the name button's body. */
     void showPresetMenu();
 
     /** Acts on a result of the preset menu built while there were `factoryCount` factory
         presets; 0 or less is a dismissed menu. */
     void presetMenuChosen (int result, int factoryCount);
 
-    /** The save dialog, with the current name to start from. */
+    /** The save dialog, with the current name to start from, selected in the name field that
+        has the keyboard focus. The field takes at most PresetManager::maxNameBytes of UTF-8. */
     void promptToSavePreset();
 
     /** The confirmation for deleting the current user preset; nothing for any other preset. */
@@ -92,7 +97,7 @@ private:
     void openDialog (std::unique_ptr<juce::AlertWindow> window, DialogKind kind, juce::String subject);
     void dialogFinished (int result, DialogKind kind, const juce::String& subject);
     void saveNamed (const juce::String& name);
-    void showNameWarning();
+    void showNameWarning (PresetManager::NameProblem problem);
     void closeDialog();
 
     BrulatorProcessor& processor;

@@ -3,6 +3,7 @@
 
 #include "core/ParamTable.h"
 #include "core/ValueText.h"
+#include "tests/HostileFilesSupport.h"
 #include "tests/ValueTextTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -857,4 +858,35 @@ int main (int argc, char** argv)
     const auto result = RUN_ALL_TESTS();
     home.deleteRecursively();
     return result;
+}
+
+TEST (Hosting, Vst3HostNeitherCrashesNorHangsOnHostileUserFiles)
+{
+    // A preset file name that is not UTF-8, and a named pipe for the interface file: JUCE's host
+    // builds the editor to answer hasEditor, and the editor writes the file when it closes.
+    brulator::test::RawFolder t;
+    const auto folder = t.path + "/.config/Kelvarn/The Brulator";
+    const auto pipe = folder + "/interface.xml";
+    brulator::test::makeFolders (folder + "/Presets");
+    brulator::test::writeRaw (folder + "/Presets/\x80" + std::string (48, 't') + ".brule", "<BRULATOR/>");
+    brulator::test::makeFifo (pipe);
+    const brulator::test::ScopedHome home (t.path);
+
+    const auto blocked = brulator::test::blocksOnPipes ({ pipe }, []
+    {
+        juce::VST3PluginFormat format;
+        auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_TRUE (plugin->hasEditor());
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        EXPECT_NE (editor, nullptr);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    });
+
+    EXPECT_FALSE (blocked) << "waited on the named pipe";
+    struct stat info {};
+    ASSERT_EQ (::stat (pipe.c_str(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode)) << "not replaced";
 }

@@ -2,6 +2,7 @@
 // that an editor reads it when it opens and writes it when it closes.
 
 #include "EditorTestSupport.h"
+#include "HostileFilesSupport.h"
 #include "editor/InterfaceSettings.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,34 @@ TEST (InterfaceSettings, AFailedWriteLeavesTheOldFileAndReportsIt)
     occupied.getChildFile ("keep").replaceWithText ("x");
     EXPECT_FALSE (InterfaceSettings::writeScale (occupied, 1.5f));
     EXPECT_TRUE (occupied.getChildFile ("keep").existsAsFile());
+}
+
+TEST (InterfaceSettings, APipeOrAFolderInTheFilesPlaceIsLeftAloneAtOnce)
+{
+    TempFolder t;
+    const auto folderPath = t.folder.getFullPathName().toStdString();
+    const auto pipe = folderPath + "/pipe.xml";
+    test::makeFifo (pipe);
+
+    const auto occupied = t.folder.getChildFile ("occupied.xml");
+    ASSERT_TRUE (occupied.createDirectory());
+    ASSERT_TRUE (occupied.getChildFile ("keep").replaceWithText ("x"));
+
+    // Reading the pipe would wait for a writer for good.
+    EXPECT_FALSE (test::blocksOnPipes ({ pipe }, [&] { EXPECT_EQ (InterfaceSettings::readScale (juce::File (pipe)), 0.0f); }));
+
+    // Neither is replaced, and no file is made beside them: moving one over a folder would be
+    // tried again and again before it gave up.
+    const auto before = test::lastChangeOf (folderPath);
+
+    EXPECT_FALSE (test::blocksOnPipes ({ pipe }, [&] { EXPECT_FALSE (InterfaceSettings::writeScale (juce::File (pipe), 1.5f)); }));
+    EXPECT_FALSE (InterfaceSettings::writeScale (occupied, 1.5f));
+
+    EXPECT_EQ (test::lastChangeOf (folderPath), before);
+    EXPECT_TRUE (occupied.getChildFile ("keep").existsAsFile());
+    struct stat info {};
+    ASSERT_EQ (::stat (pipe.c_str(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 TEST (InterfaceSettings, DefaultFileLiesInTheApplicationDataFolder)

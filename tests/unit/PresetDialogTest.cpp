@@ -48,6 +48,25 @@ namespace
         pumpMessages (60);
     }
 
+    /** The message a window shows: it describes itself as its title, ". " and the message. */
+    juce::String messageOf (juce::AlertWindow& window)
+    {
+        const auto description = window.getDescription();
+        const auto prefix = window.getName() + ". ";
+        EXPECT_TRUE (description.startsWith (prefix)) << description;
+        return description.fromFirstOccurrenceOf (prefix, false, false);
+    }
+
+    /** Types text as the keyboard does, into whatever has the window's keyboard focus. */
+    void typeInto (juce::AlertWindow& window, const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            window.getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+        }
+    }
+
     /** A key as the window's own handler takes it (AlertWindow's override is not public). */
     bool keyTo (juce::Component& window, const juce::KeyPress& key) { return window.keyPressed (key); }
 
@@ -141,7 +160,7 @@ TEST_F (PresetDialogs, SaveDialogStartsFromTheCurrentNameAndSavesTheTrimmedOne)
     auto& dialog = openDialog();
 
     EXPECT_EQ (dialog.getName(), "SAVE PRESET");
-    EXPECT_EQ (juce::String (ui::TopNav::saveMessage), "Name it. Saving over an existing name replaces it.");
+    EXPECT_EQ (messageOf (dialog), "Name it. Saving over an existing name replaces it.");
     EXPECT_EQ (dialog.getAlertType(), juce::MessageBoxIconType::NoIcon);
     EXPECT_EQ (dialog.getTextEditorContents ("name"), PresetManager::getFactoryPresets()[2].name);
     EXPECT_EQ (buttonTextsOf (dialog), juce::StringArray ("SAVE", "CANCEL"));
@@ -171,24 +190,34 @@ TEST_F (PresetDialogs, SavingOverANameReplacesItAndClearsTheMark)
 
 TEST_F (PresetDialogs, HostileNamesShowTheWarningAndWriteNothing)
 {
-    const juce::String hostile[] {
-        "a/b", "a:b", "star*", "what?", "say \"hi\"", "<tag>", "pipe|", "back\\slash", "..", "../up", "~home",
-        "tab\there", test::repeated ("x", PresetManager::maxNameBytes + 1),
+    const juce::String reserved = "A preset name cannot contain  / : * ? \" < > or |.";
+    const auto text = [] (const char* utf8) { return juce::String::fromUTF8 (utf8); };
+
+    const std::pair<juce::String, juce::String> cases[] {
+        { "a/b", reserved }, { "a:b", reserved }, { "star*", reserved }, { "what?", reserved },
+        { "say \"hi\"", reserved }, { "<tag>", reserved }, { "pipe|", reserved }, { "../up", reserved },
+        { "back\\slash", "A preset name cannot contain a backslash (\\)." },
+        { "~home", "A preset name cannot start with ~." },
+        { "tab\there", "A preset name cannot contain control characters, such as tabs or line breaks." },
+        { "C1" + juce::String::charToString (0x85), "A preset name cannot contain control characters, such as tabs or line breaks." },
+        { text ("evil\xe2\x80\xaetxt"), "A preset name cannot contain characters that change the direction of the text." },
+        { text ("\xc2\xa0\xe2\x80\x8b\xef\xbb\xbf"), "A preset name needs at least one visible character." },
+        { test::repeated ("x", PresetManager::maxNameBytes + 1),
+          "A preset name can be at most 200 bytes long: letters with accents and other symbols take two to four bytes each." },
     };
 
-    for (const auto& name : hostile)
+    for (const auto& [name, message] : cases)
     {
         saveAs (name);
         auto* warning = nav->getOpenDialog();
         ASSERT_NE (warning, nullptr) << name;
         EXPECT_EQ (warning->getName(), "THAT NAME WILL NOT WORK") << name;
+        EXPECT_EQ (messageOf (*warning), message) << name;
         EXPECT_EQ (warning->getAlertType(), juce::MessageBoxIconType::WarningIcon);
         EXPECT_EQ (buttonTextsOf (*warning), juce::StringArray ("OK"));
         click (*warning, "OK");
         EXPECT_EQ (nav->getOpenDialog(), nullptr) << "the save dialog does not come back";
     }
-
-    EXPECT_EQ (juce::String (ui::TopNav::warningMessage), "A preset name cannot contain  / : * ? \" < > or |.");
 
     // Empty and blank names, and a cancelled dialog, do nothing at all.
     for (const auto& name : { juce::String(), juce::String ("   \t ") })
@@ -209,6 +238,69 @@ TEST_F (PresetDialogs, HostileNamesShowTheWarningAndWriteNothing)
     EXPECT_EQ (nav->getOpenDialog(), nullptr);
     EXPECT_TRUE (presetFiles().isEmpty());
     EXPECT_EQ (label(), "Init");
+}
+
+TEST_F (PresetDialogs, TypingReplacesTheSelectedNameAndReturnSavesWhatWasTyped)
+{
+    saveAs ("My Crunch");
+    const auto original = PresetManager::getPresetFile ("My Crunch").loadFileAsString();
+    f.setFromHost (params::rowBrule, 90.0f);
+
+    nav->promptToSavePreset();
+    auto& dialog = openDialog();
+    pumpMessages (20);
+
+    auto* field = dialog.getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the name field, not a button";
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+
+    typeInto (dialog, "My Crunch Hot");
+    EXPECT_EQ (field->getText(), "My Crunch Hot");
+    dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (60);
+
+    EXPECT_EQ (nav->getOpenDialog(), nullptr);
+    EXPECT_EQ (presetFiles(), juce::StringArray ("My Crunch Hot.brule", "My Crunch.brule"));
+    EXPECT_EQ (PresetManager::getPresetFile ("My Crunch").loadFileAsString(), original) << "not overwritten";
+    EXPECT_EQ (label(), "My Crunch Hot");
+}
+
+TEST_F (PresetDialogs, TheFieldHoldsAsManyBytesAsANameMayHave)
+{
+    const auto accented = juce::String::fromUTF8 ("\xc3\xa9");   // two bytes
+
+    nav->promptToSavePreset();
+    auto& dialog = openDialog();
+    pumpMessages (20);   // the field's own notice of its first text, before anything is typed
+    auto* field = dialog.getTextEditor ("name");
+    field->selectAll();
+    field->insertTextAtCaret (test::repeated (accented, 150));
+    EXPECT_EQ (field->getText(), test::repeated (accented, 100));
+
+    // Typed on, and pasted over a selection: still counted in bytes.
+    field->insertTextAtCaret ("a");
+    EXPECT_EQ ((int) field->getText().getNumBytesAsUTF8(), PresetManager::maxNameBytes);
+    field->setHighlightedRegion ({ 0, 3 });
+    field->insertTextAtCaret ("abcdefgh");
+    EXPECT_EQ (field->getText(), "abcdef" + test::repeated (accented, 97));
+
+    click (dialog, "SAVE");
+    EXPECT_EQ (nav->getOpenDialog(), nullptr) << "no warning: the name fits";
+    EXPECT_EQ (presets().getUserPresets(), juce::StringArray ("abcdef" + test::repeated (accented, 97)));
+}
+
+TEST_F (PresetDialogs, NamesWithDotsAreSavedAndListed)
+{
+    for (const auto* name : { "Intro...", "Verse..Chorus", ".." })
+    {
+        saveAs (name);
+        EXPECT_EQ (nav->getOpenDialog(), nullptr) << name;
+        EXPECT_EQ (label(), name);
+    }
+
+    EXPECT_EQ (presetFiles(), juce::StringArray ("...brule", "Intro....brule", "Verse..Chorus.brule"));
+    EXPECT_EQ (presets().getUserPresets(), juce::StringArray ("..", "Intro...", "Verse..Chorus"));
 }
 
 TEST_F (PresetDialogs, KeysNeverConfirmADeleteOnlyAClickOnDeleteDoes)
@@ -282,6 +374,23 @@ TEST_F (PresetDialogs, NoConfirmationForARollOrANameASlotBroughtBack)
     click (dialog, "DELETE");
 
     EXPECT_EQ (presetFiles(), juce::StringArray ("Mine.brule", "Random.brule"));
+}
+
+TEST_F (PresetDialogs, TheMenuOpensUnderTheNameButtonsBody)
+{
+    auto items = showMenu (*nav);
+    ASSERT_FALSE (items.empty());
+    const auto menu = items.front()->getComponent().getTopLevelComponent()->getScreenBounds();
+
+    // The body is 220 wide, centred in the 344-wide button.
+    const auto& button = *nav->findChildWithID ("presetName");
+    const auto body = button.localAreaToGlobal (button.getLocalBounds().withSizeKeepingCentre (220, 28));
+    EXPECT_EQ (body.getX(), 50 + 324 + 62);
+    EXPECT_NEAR (menu.getX(), body.getX(), 2);
+    EXPECT_NEAR (menu.getY(), body.getBottom(), 2);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (20);
 }
 
 TEST_F (PresetDialogs, TheRealMenuOpensTheSaveDialogAndGoesWithTheBar)

@@ -188,6 +188,30 @@ TEST_F (TopNavTest, StepsThroughOneRingOfFactoryThenUserPresets)
     EXPECT_EQ (label(), "take 2") << "and before the first factory preset the last user preset";
 }
 
+TEST_F (TopNavTest, StepsPastUserPresetsThatCannotBeLoaded)
+{
+    const auto factoryCount = PresetManager::numFactoryPresets();
+    saveUserPresets ({ "Alpha", "Broken", "Gone", "Omega" });
+    PresetManager::getPresetDirectory().getChildFile ("Broken.brule").replaceWithText ("<BRULATOR><PARAM");
+    PresetManager::getPresetDirectory().getChildFile ("Gone.brule").deleteFile();   // still listed
+
+    presets().loadUserPreset ("Alpha");
+    press ("next");
+    EXPECT_EQ (presets().getCurrentName(), "Omega") << "past both, not stuck on the first";
+    press ("previous");
+    EXPECT_EQ (presets().getCurrentName(), "Alpha");
+
+    // With no user preset left that loads, a step lands on a factory preset.
+    PresetManager::getPresetDirectory().getChildFile ("Alpha.brule").deleteFile();
+    PresetManager::getPresetDirectory().getChildFile ("Omega.brule").deleteFile();
+    presets().loadFactoryPreset (factoryCount - 1);
+    press ("next");
+    EXPECT_EQ (presets().getCurrentIndex(), 0);
+    press ("previous");
+    EXPECT_EQ (presets().getCurrentIndex(), factoryCount - 1);
+    EXPECT_EQ (label(), PresetManager::getFactoryPresets()[(size_t) factoryCount - 1].name);
+}
+
 TEST_F (TopNavTest, RollShowsTheDirtyMarkAndSteppingGoesOnFromTheIndexBefore)
 {
     const auto& factory = PresetManager::getFactoryPresets();

@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "HostileFilesSupport.h"
 #include "ProcessorAccess.h"
 
 #include "core/BoundedXml.h"
@@ -202,7 +203,7 @@ TEST_F (UserPresets, SavingOverAnExistingNameReplacesItAtomically)
 TEST_F (UserPresets, HostileNamesReachNoFile)
 {
     const juce::String hostile[] {
-        "", "   ", "a/b", "../escape", "..", "dir\\name", "~", "~root", "~/x", "a:b", "a*b", "a?b",
+        "", "   ", "a/b", "../escape", "dir\\name", "~", "~root", "~/x", "a:b", "a*b", "a?b",
         "a\"b", "a<b", "a>b", "a|b", "line\nbreak", "tab\there", juce::String::charToString (1),
         "bell" + juce::String::charToString (7), "del" + juce::String::charToString (0x7f), "/etc/passwd",
         "x/../../y", "..\\..\\y",
@@ -233,11 +234,110 @@ TEST_F (UserPresets, HostileNamesReachNoFile)
     outside.deleteFile();
 
     for (const auto& fine : { juce::String ("Take 2"), juce::String ("a.b"), juce::String::fromUTF8 ("Ünïcødé préset"),
-                              juce::String ("x~"), juce::String ("(brackets) & 'quotes'") })
+                              juce::String ("x~"), juce::String ("(brackets) & 'quotes'"), juce::String (".."),
+                              juce::String ("Intro..."), juce::String ("Verse..Chorus"), juce::String (".hidden") })
     {
         EXPECT_TRUE (PresetManager::isValidPresetName (fine)) << fine;
         EXPECT_EQ (PresetManager::getPresetFile (fine).getParentDirectory(), folder) << fine;
     }
+}
+
+TEST_F (UserPresets, EachRefusedNameSaysWhichRuleItBreaks)
+{
+    using Problem = PresetManager::NameProblem;
+    const auto text = [] (const char* utf8) { return juce::String::fromUTF8 (utf8); };
+    const auto accented = text ("\xc3\xa9");
+
+    struct Case { juce::String name; Problem problem; };
+    const Case cases[] {
+        { "Take 2", Problem::none },
+        { "..", Problem::none },
+        { "Intro...", Problem::none },
+        { "Verse..Chorus", Problem::none },
+        { text ("A\xe2\x80\x8b" "B"), Problem::none },                 // a zero-width space between letters
+        { text ("\xf0\x9f\x94\xa5 Hot"), Problem::none },
+        { test::repeated (accented, 100), Problem::none },
+        { "", Problem::empty },
+        { " \t ", Problem::empty },
+        { "a/b", Problem::reservedCharacter },
+        { "what?", Problem::reservedCharacter },
+        { "pipe|", Problem::reservedCharacter },
+        { "a\\b", Problem::backslash },
+        { "tab\there", Problem::controlCharacter },
+        { "del" + juce::String::charToString (0x7f), Problem::controlCharacter },
+        { "next line" + juce::String::charToString (0x85), Problem::controlCharacter },
+        { "C1" + juce::String::charToString (0x9f), Problem::controlCharacter },
+        { juce::String::charToString (0xd800) + "half", Problem::controlCharacter },
+        { text ("evil\xe2\x80\xaetxt.exe"), Problem::directionOverride },  // U+202E
+        { text ("\xe2\x80\xaa" "embedded"), Problem::directionOverride },   // U+202A
+        { text ("iso\xe2\x81\xa6late"), Problem::directionOverride },       // U+2066
+        { text ("iso\xe2\x81\xa9late"), Problem::directionOverride },       // U+2069
+        { "~home", Problem::leadingTilde },
+        { text ("\xc2\xa0"), Problem::nothingVisible },                       // U+00A0
+        { text ("\xe2\x80\x8b"), Problem::nothingVisible },                  // U+200B
+        { text ("\xef\xbb\xbf"), Problem::nothingVisible },                  // U+FEFF
+        { text ("\xc2\xa0 \xe2\x80\x8b\xef\xbb\xbf\xe3\x80\x80"), Problem::nothingVisible },
+        { test::repeated ("a", 201), Problem::tooLong },
+        { test::repeated (accented, 100) + "a", Problem::tooLong },
+    };
+
+    BrulatorProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (PresetManager::checkPresetName (c.name), c.problem) << c.name;
+        EXPECT_EQ (PresetManager::isValidPresetName (c.name), c.problem == Problem::none) << c.name;
+        EXPECT_EQ (processor.getPresetManager().saveUserPreset (c.name), c.problem == Problem::none) << c.name;
+    }
+
+    // What was saved is listed again under the same names.
+    juce::StringArray saved;
+
+    for (const auto& c : cases)
+        if (c.problem == Problem::none)
+            saved.add (c.name);
+
+    EXPECT_EQ (filesInFolder().size(), saved.size());
+
+    for (const auto& name : saved)
+        EXPECT_TRUE (processor.getPresetManager().getUserPresets().contains (name)) << name;
+}
+
+TEST_F (UserPresets, ListTakesNamesWithDotsButOnlyTheExactExtension)
+{
+    for (const auto* name : { "Intro....brule", "Verse..Chorus.brule", "...brule", "A.BRULE", "b.Brule", "c.brule.bak", ".brule" })
+        writePreset (name, "<BRULATOR/>");
+
+    test::makeFifo ((folder.getFullPathName() + "/pipe.brule").toStdString());
+
+    BrulatorProcessor processor;
+    EXPECT_EQ (processor.getPresetManager().getUserPresets(), juce::StringArray ({ "..", "Intro...", "Verse..Chorus" }));
+
+    ASSERT_TRUE (processor.getPresetManager().loadUserPreset ("Intro..."));
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), PresetManager::numFactoryPresets() + 1);
+    EXPECT_FALSE (processor.getPresetManager().loadUserPreset ("A")) << "A.BRULE is not the preset A";
+}
+
+TEST_F (UserPresets, APipeInThePresetFolderIsNeitherWaitedOnNorReplaced)
+{
+    const auto pipe = (folder.getFullPathName() + "/Pipe.brule").toStdString();
+    test::makeFifo (pipe);
+
+    BrulatorProcessor processor;
+    processor.getPresetManager().loadFactoryPreset (3);
+    const auto before = snapshotOf (processor);
+
+    EXPECT_FALSE (test::blocksOnPipes ({ pipe }, [&]
+    {
+        EXPECT_FALSE (processor.getPresetManager().loadUserPreset ("Pipe"));
+        EXPECT_FALSE (processor.getPresetManager().saveUserPreset ("Pipe"));
+    }));
+
+    EXPECT_EQ (snapshotOf (processor), before);
+    struct stat info {};
+    ASSERT_EQ (::stat (pipe.c_str(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode)) << "not replaced by a preset file";
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Pipe.brule" }));
 }
 
 TEST_F (UserPresets, DeleteRemovesOnlyListedPresetsThenLoadsTheFirstFactoryPreset)

@@ -6,6 +6,7 @@
 // factory program N loaded first and then every --set applied as a plain parameter value. The
 // output is written as 32-bit float WAV and the reported latency is printed.
 
+#include "core/OutsideBytes.h"
 #include "tools/render/RenderTool.h"
 
 #include <juce_events/juce_events.h>
@@ -23,7 +24,17 @@ int main (int argc, char** argv)
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+    {
+        const auto text = brulator::textFromOutside (argv[i]);
+
+        if (! text.has_value())
+        {
+            std::cerr << "argument " << i << " is not UTF-8 text\n";
+            return 1;
+        }
+
+        arguments.add (*text);
+    }
 
     return brulator::render::RenderTool::run (arguments, std::cout, std::cerr);
 }

@@ -11,6 +11,7 @@
 // to one child of the canvas by its ID (--list prints them), --crop to a rectangle in canvas
 // pixels. --settings opens the settings overlay; --notice shows an update notice.
 
+#include "core/OutsideBytes.h"
 #include "core/UpdateCheck.h"
 #include "tools/render/OfflineRender.h"
 #include "tools/render/RenderTool.h"
@@ -136,9 +137,22 @@ int main (int argc, char** argv)
     const juce::StringArray takesValue { "--scale", "--program", "--ticks", "--sine", "--set",
                                          "--audio", "--component", "--crop", "--notice" };
 
+    // An argument becomes text only when it is strict UTF-8.
+    std::vector<juce::String> args ((size_t) argc);
+
     for (int i = 1; i < argc; ++i)
     {
-        const auto arg = juce::String::fromUTF8 (argv[i]);
+        const auto text = brulator::textFromOutside (argv[i]);
+
+        if (! text.has_value())
+            return fail ("argument " + juce::String (i) + " is not UTF-8 text");
+
+        args[(size_t) i] = *text;
+    }
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto arg = args[(size_t) i];
 
         if (! arg.startsWith ("--"))
         {
@@ -151,7 +165,7 @@ int main (int argc, char** argv)
 
         if (arg == "--scale")
         {
-            const auto value = numberIn (juce::String::fromUTF8 (argv[++i]), 0.75, 2.0);
+            const auto value = numberIn (args[(size_t) ++i], 0.75, 2.0);
 
             if (! value.has_value())
                 return fail ("--scale needs a number from 0.75 to 2");
@@ -160,7 +174,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--program")
         {
-            const auto value = numberIn<juce::int64> (juce::String::fromUTF8 (argv[++i]), 0, std::numeric_limits<int>::max());
+            const auto value = numberIn<juce::int64> (args[(size_t) ++i], 0, std::numeric_limits<int>::max());
 
             if (! value.has_value())
                 return fail ("--program needs a whole number");
@@ -169,7 +183,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--ticks")
         {
-            const auto value = numberIn<juce::int64> (juce::String::fromUTF8 (argv[++i]), 0, 100000);
+            const auto value = numberIn<juce::int64> (args[(size_t) ++i], 0, 100000);
 
             if (! value.has_value())
                 return fail ("--ticks needs a whole number from 0 to 100000");
@@ -178,7 +192,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--sine")
         {
-            const auto value = RenderTool::parseNumber<double> (juce::String::fromUTF8 (argv[++i]));
+            const auto value = RenderTool::parseNumber<double> (args[(size_t) ++i]);
 
             if (! value.has_value() || ! (*value > 0.0 && *value < 24000.0))
                 return fail ("--sine needs a frequency below 24000 Hz");
@@ -187,7 +201,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--set")
         {
-            const auto setting = juce::String::fromUTF8 (argv[++i]);
+            const auto setting = args[(size_t) ++i];
             const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
             const auto value = RenderTool::parseNumber<double> (setting.fromFirstOccurrenceOf ("=", false, false).trim());
 
@@ -202,7 +216,7 @@ int main (int argc, char** argv)
         else if (arg == "--crop")
         {
             juce::StringArray parts;
-            parts.addTokens (juce::String::fromUTF8 (argv[++i]), ",", {});
+            parts.addTokens (args[(size_t) ++i], ",", {});
             std::optional<int> numbers[4];
 
             for (int p = 0; p < 4 && parts.size() == 4; ++p)
@@ -213,9 +227,9 @@ int main (int argc, char** argv)
 
             crop = juce::Rectangle<int> (*numbers[0], *numbers[1], *numbers[2], *numbers[3]);
         }
-        else if (arg == "--audio")     audioFile = juce::String::fromUTF8 (argv[++i]);
-        else if (arg == "--component") component = juce::String::fromUTF8 (argv[++i]);
-        else if (arg == "--notice")    notice = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--audio")     audioFile = args[(size_t) ++i];
+        else if (arg == "--component") component = args[(size_t) ++i];
+        else if (arg == "--notice")    notice = args[(size_t) ++i];
         else if (arg == "--simple")    simple = true;
         else if (arg == "--noise")     noise = true;
         else if (arg == "--settings")  openSettings = true;
