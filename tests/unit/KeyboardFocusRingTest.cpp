@@ -147,9 +147,13 @@ TEST_F (FocusRingTest, InAWindowAClickFocusesWithoutARingAndTabMovesOnWithOne)
     button.setTopLeftPosition (220, 0);
     auto* peer = window.show (row, { 10, 10 });
     ASSERT_NE (peer, nullptr);
-    test::pumpMessages (20);
-    peer->grabFocus();
-    test::pumpMessages (20);
+    // Other tests on the same display may take the focus while this one asks for it: ask again
+    // for a while before giving up.
+    for (int attempt = 0; attempt < 100 && ! peer->isFocused(); ++attempt)
+    {
+        peer->grabFocus();
+        test::pumpMessages (20);
+    }
 
     if (! peer->isFocused())
         GTEST_SKIP() << "the display gives the window no keyboard focus";
