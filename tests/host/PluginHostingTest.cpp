@@ -333,6 +333,25 @@ namespace
         return differences;
     }
 
+    /** Where the plug-in's values differ from `expected` (plain), one line per parameter. */
+    juce::String differencesInPlugin (const std::map<juce::String, float>& held, const std::map<juce::String, float>& expected)
+    {
+        juce::String differences;
+
+        for (int row = 0; row < brulator::params::numParams; ++row)
+        {
+            const auto& spec = paramTable[(size_t) row];
+            const auto h = held.find (spec.id), e = expected.find (spec.id);
+
+            if (h == held.end() || e == expected.end())
+                differences << spec.id << " missing\n";
+            else if (std::abs (h->second - e->second) > 1.0e-5f * (spec.max - spec.min))
+                differences << spec.id << ": plug-in holds " << h->second << ", expected " << e->second << "\n";
+        }
+
+        return differences;
+    }
+
     /** Lets messages run until the host's view agrees with the plug-in or two seconds passed. */
     juce::String differencesAfterMessages (juce::AudioPluginInstance& plugin, const HostedId& hostedIdOf,
                                            const std::function<std::map<juce::String, float>()>& held, bool skewed)
@@ -828,25 +847,6 @@ TEST (Hosting, Lv2HostReadsRestoredAndProgramValuesAfterTheNextBlock)
     }
 
     plugin->releaseResources();
-}
-
-/** Where the plug-in's values differ from `expected` (plain), one line per parameter. */
-juce::String differencesInPlugin (const std::map<juce::String, float>& held, const std::map<juce::String, float>& expected)
-{
-    juce::String differences;
-
-    for (int row = 0; row < brulator::params::numParams; ++row)
-    {
-        const auto& spec = paramTable[(size_t) row];
-        const auto h = held.find (spec.id), e = expected.find (spec.id);
-
-        if (h == held.end() || e == expected.end())
-            differences << spec.id << " missing\n";
-        else if (std::abs (h->second - e->second) > 1.0e-5f * (spec.max - spec.min))
-            differences << spec.id << ": plug-in holds " << h->second << ", expected " << e->second << "\n";
-    }
-
-    return differences;
 }
 
 // Ardour restores a VST3 by choosing the session's program through the program parameter on
