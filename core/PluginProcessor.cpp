@@ -43,6 +43,11 @@ BrulatorProcessor::BrulatorProcessor()
 
     parameterManager.setUp (apvts);
 
+    // Whatever changed the preset (a host program, the editor's menu, a roll, a slot recall),
+    // the host is told every value from the next block: it may hold older ones for this
+    // block's output.
+    presetManager.onIdentityReplaced = [this] { announcer.request(); };
+
     UpdateCheck::getInstance().start();
 
     latencyPoll.startTimer (30);
@@ -81,6 +86,9 @@ void BrulatorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     engine.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock),
                       (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) });
     requestLatency (engine.getLatencySamples());
+
+    // A host that learns values only from blocks (LV2) starts from all of them.
+    announcer.request();
 }
 
 void BrulatorProcessor::releaseResources()
@@ -90,6 +98,8 @@ void BrulatorProcessor::releaseResources()
 
 void BrulatorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    announcer.announceIfRequested (*this);
+
     const int channels = clearSurplusChannels (buffer);
 
     if (channels == 0)
@@ -102,6 +112,8 @@ void BrulatorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void BrulatorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    announcer.announceIfRequested (*this);
+
     const int channels = clearSurplusChannels (buffer);
 
     if (channels == 0)
@@ -182,7 +194,11 @@ void BrulatorProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         session.restore (juce::ValueTree::fromXml (*xml));
 
-        // A host reads the restored values itself after a restore; only the program is told.
+        // A VST3 wrapper does not pass on what changes during a restore, and may still hold
+        // values from before it (a program the host chose first) for the next block's output,
+        // where they would undo the restore: that block tells every value again. Requested
+        // after the restore, so that the block that takes the request reads restored values.
+        announcer.request();
         announceProgramChange();
     }
 }
@@ -195,6 +211,22 @@ bool BrulatorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
         return false;
 
     return layouts.getMainInputChannelSet() == output;
+}
+
+void BrulatorProcessor::addListener (juce::AudioProcessorListener* listener)
+{
+    juce::AudioProcessor::addListener (listener);
+    announcer.add (listener);
+}
+
+void BrulatorProcessor::removeListener (juce::AudioProcessorListener* listener)
+{
+    juce::AudioProcessor::removeListener (listener);
+
+    // Every wrapper runs its blocks under the callback lock: once it is held, no block is
+    // telling this listener anything.
+    const juce::ScopedLock blocks (getCallbackLock());
+    announcer.remove (listener);
 }
 
 void BrulatorProcessor::handleAsyncUpdate()

@@ -2,6 +2,7 @@
 
 #include "core/Engine.h"
 #include "core/LatencyReport.h"
+#include "core/ParameterAnnouncer.h"
 #include "core/ParameterManager.h"
 #include "core/PresetManager.h"
 #include "core/Session.h"
@@ -60,6 +61,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The host's wrappers listen here; they are also kept where a block can tell them every
+        value again without a lock (see ParameterAnnouncer). */
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
 
     /** Reports the pending latency to the host when it differs from the last report. */
     void handleAsyncUpdate() override;
@@ -127,6 +133,7 @@ private:
     Engine engine { parameterManager, visualState };
     LatencyReport latency;
     Session session { apvts, presetManager };
+    ParameterAnnouncer announcer;
 
     const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
     LatencyPoll latencyPoll { *this };

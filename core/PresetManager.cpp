@@ -318,6 +318,9 @@ void PresetManager::setCurrent (const Identity& identity)
         current = identity;
     }
 
+    if (onIdentityReplaced)
+        onIdentityReplaced();
+
     notifyChanged();
 }
 

@@ -135,6 +135,11 @@ public:
 
     /** Set and cleared by the header on the message thread; called only there. */
     std::function<void()> onPresetChanged;
+
+    /** Called at once, on whichever thread replaced the current preset's identity: after the
+        values of a load, a roll or a slot recall are set, and after a save. Set once by the
+        processor before any other thread reaches the manager; it must not block. */
+    std::function<void()> onIdentityReplaced;
     juce::AudioProcessorValueTreeState& apvts;
 
 private:

@@ -1,6 +1,7 @@
 #include "core/Session.h"
 
 #include <cmath>
+#include <limits>
 
 namespace brulator
 {
@@ -73,7 +74,7 @@ juce::ValueTree Session::toTree() const
 {
     // The parameter state is copied before the lock is taken: copying it may call listeners.
     juce::ValueTree session (sessionType);
-    session.appendChild (apvts.copyState(), nullptr);
+    session.appendChild (copyParameterState(), nullptr);
     session.setProperty (editorScaleId, (double) getEditorScale(), nullptr);
     session.setProperty (simpleModeId, isSimpleMode(), nullptr);
 
@@ -150,7 +151,7 @@ void Session::restore (const juce::ValueTree& root)
 juce::ValueTree Session::captureSlot() const
 {
     const auto identity = presets.getCurrent();
-    auto tree = apvts.copyState();
+    auto tree = copyParameterState();
     tree.setProperty (presetNameId, identity.name, nullptr);
     tree.setProperty (presetIndexId, identity.index, nullptr);
     tree.setProperty (presetDirtyId, identity.dirty, nullptr);
@@ -240,6 +241,9 @@ void Session::replaceParameterState (const juce::ValueTree& source)
         complete.appendChild (child, nullptr);
     }
 
+    // The parameter state writes its own values into the tree it is given: the numbers as
+    // they came are kept apart.
+    const auto given = complete.createCopy();
     apvts.replaceState (complete);
 
     // The parameter state skips a parameter whose value, snapped to its steps, is unchanged, so
@@ -254,6 +258,55 @@ void Session::replaceParameterState (const juce::ValueTree& source)
                 parameter->setValueNotifyingHost (restored);
         }
     }
+
+    // A number stands for the value it became when it lies in the range and its normalised
+    // form is the one the parameter holds, within float rounding: not a step that was rounded
+    // to a whole one, a clamped number, or a value a host set meanwhile.
+    constexpr auto rounding = 8.0f * std::numeric_limits<float>::epsilon();
+    std::array<GivenValue, params::numParams> kept;
+
+    for (int row = 0; row < params::numParams; ++row)
+    {
+        const juce::String id (params::paramTable[(size_t) row].id);
+        const auto* parameter = apvts.getParameter (id);
+        const auto number = given.getChildWithProperty (paramIdId, id)[valueId];
+
+        if (parameter == nullptr || number.isVoid())
+            continue;
+
+        const auto plain = (float) (double) number;
+        const auto& range = parameter->getNormalisableRange();
+        const auto held = parameter->getValue();
+
+        if (plain >= range.start && plain <= range.end && std::abs (parameter->convertTo0to1 (plain) - held) <= rounding)
+            kept[(size_t) row] = { number, held };
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+    givenNumbers = std::move (kept);
+}
+
+juce::ValueTree Session::copyParameterState() const
+{
+    auto state = apvts.copyState();
+    const std::lock_guard<std::mutex> guard (lock);
+
+    for (int row = 0; row < params::numParams; ++row)
+    {
+        const auto& entry = givenNumbers[(size_t) row];
+        const juce::String id (params::paramTable[(size_t) row].id);
+        const auto* parameter = apvts.getParameter (id);
+
+        if (entry.number.isVoid() || parameter == nullptr || parameter->getValue() != entry.normalised)
+            continue;
+
+        auto child = state.getChildWithProperty (paramIdId, id);
+
+        if (child.isValid())
+            child.setProperty (valueId, entry.number, nullptr);
+    }
+
+    return state;
 }
 
 } // namespace brulator

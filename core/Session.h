@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ParamTable.h"
 #include "core/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,10 +78,15 @@ public:
         live always holds one valid value per parameter: a value that is not a number reads 0,
         and a parameter that `source` does not name keeps its current value. Afterwards every
         parameter reads exactly the normalised value of its entry, also a switch that a host
-        had left between its steps. */
+        had left between its steps. While a parameter stays there, copies of the state (a
+        save, a slot) carry its entry's number as `source` gave it. */
     void replaceParameterState (const juce::ValueTree& source);
 
 private:
+    /** A copy of the live parameter state, each parameter that still holds what the last
+        replacement gave it carrying the number it was given. */
+    juce::ValueTree copyParameterState() const;
+
     juce::AudioProcessorValueTreeState& apvts;
     PresetManager& presets;
 
@@ -95,6 +101,18 @@ private:
     std::array<juce::ValueTree, 2> slots;
     int activeSlot = 0;
     int program = noProgram;
+
+    // A plain number that goes live becomes a normalised value, which the parameter state
+    // turns back into a plain number a rounding step or two away: saved that way, a restored
+    // session would not save the bytes it came from. So the last replacement's numbers are
+    // kept, each with the normalised value it became.
+    struct GivenValue
+    {
+        juce::var number;
+        float normalised = 0.0f;
+    };
+
+    std::array<GivenValue, params::numParams> givenNumbers;
 
     JUCE_DECLARE_NON_COPYABLE (Session)
 };

@@ -10,6 +10,8 @@ packages=(
     ca-certificates
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    # The suite runs Ardour headless (ardour7-lua) on a session with both built formats.
+    ardour
 )
 
 missing=()

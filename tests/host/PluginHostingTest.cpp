@@ -5,6 +5,7 @@
 #include "core/ValueText.h"
 #include "tests/HostileFilesSupport.h"
 #include "tests/ValueTextTestSupport.h"
+#include "tests/host/StateBlockValues.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <thread>
 #include <vector>
 
 using brulator::params::paramTable;
@@ -238,24 +240,15 @@ namespace
         inside whatever a host wrapped around it. */
     std::map<juce::String, float> valuesInStateBlock (const juce::MemoryBlock& wrapped)
     {
-        std::map<juce::String, float> values;
-        const auto* bytes = static_cast<const char*> (wrapped.getData());
-        const char magic[] { 'V', 'C', '2', '!' };
-        const auto* end = bytes + wrapped.getSize();
-        const auto* start = std::search (bytes, end, magic, magic + 4);
-
-        const auto session = start == end ? nullptr : juce::AudioProcessor::getXmlFromBinary (start, (int) (end - start));
+        const auto session = brulator::test::sessionInStateBlock (wrapped);
 
         if (session == nullptr || session->getFirstChildElement() == nullptr)
         {
             ADD_FAILURE() << "no plug-in session in the host's state";
-            return values;
+            return {};
         }
 
-        for (auto* child : session->getFirstChildElement()->getChildIterator())
-            values[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
-
-        return values;
+        return brulator::test::parameterValuesIn (*session);
     }
 
     /** The plug-in's own parameter values inside the state a JUCE LV2 host saves: the host
@@ -265,18 +258,14 @@ namespace
         juce::MemoryBlock hostState;
         plugin.getStateInformation (hostState);
         const auto turtle = hostState.toString();
-        const auto key = turtle.indexOf (BRULATOR_LV2_URI ":StateString");
-        const auto open = turtle.indexOfChar (key, '"');
-        const auto close = turtle.indexOfChar (open + 1, '"');
+        const auto blob = brulator::test::stateBlockInTurtle (turtle, BRULATOR_LV2_URI);
 
-        if (key < 0 || open < 0 || close < 0)
+        if (blob.isEmpty())
         {
             ADD_FAILURE() << "no plug-in state in " << turtle;
             return {};
         }
 
-        juce::MemoryBlock blob;
-        EXPECT_TRUE (blob.fromBase64Encoding (turtle.substring (open + 1, close)));
         return valuesInStateBlock (blob);
     }
 
@@ -340,6 +329,25 @@ namespace
 
             if (std::abs (hosted->getValue() - expected) > tolerance)
                 differences << spec.id << ": host reads " << hosted->getValue() << ", plug-in holds " << expected << "\n";
+        }
+
+        return differences;
+    }
+
+    /** Where the plug-in's values differ from `expected` (plain), one line per parameter. */
+    juce::String differencesInPlugin (const std::map<juce::String, float>& held, const std::map<juce::String, float>& expected)
+    {
+        juce::String differences;
+
+        for (int row = 0; row < brulator::params::numParams; ++row)
+        {
+            const auto& spec = paramTable[(size_t) row];
+            const auto h = held.find (spec.id), e = expected.find (spec.id);
+
+            if (h == held.end() || e == expected.end())
+                differences << spec.id << " missing\n";
+            else if (std::abs (h->second - e->second) > 1.0e-5f * (spec.max - spec.min))
+                differences << spec.id << ": plug-in holds " << h->second << ", expected " << e->second << "\n";
         }
 
         return differences;
@@ -838,6 +846,138 @@ TEST (Hosting, Lv2HostReadsRestoredAndProgramValuesAfterTheNextBlock)
         const auto differences = differencesFromHost (*plugin, held(), lv2IdOf, false);
         EXPECT_TRUE (differences.isEmpty()) << name << ":\n" << differences;
     }
+
+    plugin->releaseResources();
+}
+
+// Ardour restores a VST3 by choosing the session's program through the program parameter on
+// its own thread first, then loading the state. The wrapper holds the program's values, set
+// off its message thread, for the next block's output, from where the host hands them back:
+// the restored values must stand all the same, in the plug-in and as the host reads them.
+TEST (Hosting, Vst3RestoreAfterTheHostChoseTheProgramKeepsTheRestoredValues)
+{
+    juce::VST3PluginFormat format;
+    juce::MemoryBlock saved;
+    std::map<juce::String, float> savedValues;
+
+    {
+        // The session: a program, then an edit.
+        auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+        plugin->setCurrentProgram (4);
+        processOneBlock (*plugin);
+        const_cast<juce::HostedAudioProcessorParameter*> (findHosted (*plugin, vst3IdOf (brulator::params::rowBrule)))->setValueNotifyingHost (0.25f);
+        processOneBlock (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        plugin->getStateInformation (saved);
+        savedValues = storedVst3Values (*plugin);
+        ASSERT_NEAR (savedValues["brule"], 25.0f, 1.0e-4f);
+        plugin->releaseResources();
+    }
+
+    // Reopened: a new instance, its program chosen from a host thread, then the restore (which
+    // hands the program to the controller first), then blocks.
+    auto plugin = instantiate (format, vst3Bundle().getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    processOneBlock (*plugin);
+
+    juce::AudioProcessorParameter* program = nullptr;
+
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100) == "Program")
+            program = parameter;
+
+    ASSERT_NE (program, nullptr);
+    std::thread ([&] { program->setValueNotifyingHost (4.0f / 24.0f); }).join();
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (int block = 0; block < 4; ++block)
+    {
+        processOneBlock (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    const auto held = [&] { return storedVst3Values (*plugin); };
+    EXPECT_TRUE (differencesInPlugin (held(), savedValues).isEmpty()) << differencesInPlugin (held(), savedValues);
+    const auto differences = differencesAfterMessages (*plugin, vst3IdOf, [&] { return savedValues; }, true);
+    EXPECT_TRUE (differences.isEmpty()) << differences;
+    EXPECT_EQ (plugin->getCurrentProgram(), 4);
+
+    plugin->releaseResources();
+}
+
+// JUCE's LV2 host follows the plug-in's patch:Set messages. The plug-in sends every value from
+// the first block after its activation, a restore or a program change, and nothing while
+// nothing changes.
+TEST (Hosting, Lv2SendsEveryValueAfterActivationARestoreAndAProgramChange)
+{
+    Lv2Home home;
+    juce::LV2PluginFormat format;
+    auto plugin = instantiate (format, BRULATOR_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+
+    // What the host heard of each parameter, as it passes the plug-in's messages on.
+    struct Ear : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float value) override { heard[index] = value; }
+        void parameterGestureChanged (int, bool) override {}
+        std::map<int, float> heard;
+    };
+
+    Ear ear;
+    std::vector<juce::AudioProcessorParameter*> hosted;
+
+    for (int row = 0; row < brulator::params::numParams; ++row)
+    {
+        auto* parameter = const_cast<juce::HostedAudioProcessorParameter*> (findHosted (*plugin, lv2IdOf (row)));
+        ASSERT_NE (parameter, nullptr) << paramTable[(size_t) row].id;
+        parameter->addListener (&ear);
+        hosted.push_back (parameter);
+    }
+
+    const auto heardInNextBlock = [&]
+    {
+        ear.heard.clear();
+        processOneBlock (*plugin);
+        return ear.heard.size();
+    };
+
+    const auto numParams = (size_t) brulator::params::numParams;
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (heardInNextBlock(), numParams) << "after activation";
+    EXPECT_EQ (heardInNextBlock(), 0u) << "while nothing changes";
+
+    // A session in which only BRULE differs from what the plug-in holds when it is restored:
+    // the host hears every value, restored or not.
+    hosted[(size_t) brulator::params::rowFreq]->setValueNotifyingHost (0.3f);
+    heardInNextBlock();
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto savedValues = storedValues (*plugin);
+    hosted[(size_t) brulator::params::rowBrule]->setValueNotifyingHost (0.9f);
+    heardInNextBlock();
+
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (heardInNextBlock(), numParams) << "after a restore";
+    EXPECT_TRUE (differencesFromHost (*plugin, savedValues, lv2IdOf, false).isEmpty()) << differencesFromHost (*plugin, savedValues, lv2IdOf, false);
+    EXPECT_EQ (heardInNextBlock(), 0u) << "while nothing changes";
+
+    // The host lists the programs in an order of its own: find one by name.
+    int wellDone = 0;
+
+    while (wellDone < plugin->getNumPrograms() && plugin->getProgramName (wellDone) != "Well Done")
+        ++wellDone;
+
+    ASSERT_LT (wellDone, plugin->getNumPrograms());
+    plugin->setCurrentProgram (wellDone);
+    EXPECT_EQ (heardInNextBlock(), numParams) << "after a program change";
+    EXPECT_TRUE (differencesFromHost (*plugin, storedValues (*plugin), lv2IdOf, false).isEmpty());
+    EXPECT_NEAR (storedValues (*plugin)["brule"], 70.0f, 1.0e-4f);
+
+    for (auto* parameter : hosted)
+        parameter->removeListener (&ear);
 
     plugin->releaseResources();
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <thread>
@@ -153,6 +154,59 @@ TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
         pumpMessages (10);
 
     EXPECT_EQ (processor.getLatencySamples(), 4);
+}
+
+TEST (AudioThread, TellingTheHostEveryValueNeitherAllocatesNorLocks)
+{
+    // A host wrapper's listener as the audio thread may call it: it keeps each value in a slot.
+    struct WrapperEar : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { told.fetch_add (1); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::atomic<int> told { 0 };
+    };
+
+    BrulatorProcessor donor;
+    donor.setCurrentProgram (11);
+    juce::MemoryBlock state;
+    donor.getStateInformation (state);
+
+    BrulatorProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    WrapperEar ear;
+    processor.addListener (&ear);
+
+    // A restore and a program change each have the next block tell every value.
+    const std::function<void()> changes[] {
+        [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); },
+        [&] { processor.setCurrentProgram (4); },
+    };
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto allocationsBefore = allocations.load();
+    const auto locksBefore = locks.load();
+
+    for (const auto& change : changes)
+    {
+        change();
+        ear.told = 0;
+
+        std::thread audioThread ([&]
+        {
+            watching = true;
+            processor.processBlock (buffer, midi);
+            processor.processBlockBypassed (buffer, midi);
+            watching = false;
+        });
+
+        audioThread.join();
+        EXPECT_EQ (ear.told.load(), params::numParams);
+    }
+
+    processor.removeListener (&ear);
+    EXPECT_EQ (allocations.load(), allocationsBefore);
+    EXPECT_EQ (locks.load(), locksBefore);
 }
 
 TEST (SpectrumAnalysis, StepAllocatesNothing)

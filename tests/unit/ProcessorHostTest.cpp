@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -172,6 +174,140 @@ TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
         }
 
         processor.removeListener (&ear);
+    }
+}
+
+namespace
+{
+    /** A host wrapper's listener as the audio thread may call it: what each parameter was told
+        last, and how often. */
+    struct WrapperEar : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (juce::isPositiveAndBelow (index, params::numParams))
+            {
+                told[(size_t) index].store (value);
+                times[(size_t) index].fetch_add (1);
+            }
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        void forget()
+        {
+            for (auto& count : times)
+                count.store (0);
+        }
+
+        /** The rows told exactly once and with the value the processor holds, as one line. */
+        juce::String rowsToldOnceAsHeld (BrulatorProcessor& processor) const
+        {
+            juce::StringArray rows;
+
+            for (int row = 0; row < params::numParams; ++row)
+                if (times[(size_t) row].load() == 1 && told[(size_t) row].load() == processor.getParameters()[row]->getValue())
+                    rows.add (params::paramTable[(size_t) row].id);
+
+            return rows.joinIntoString (" ");
+        }
+
+        int timesTold() const
+        {
+            int total = 0;
+
+            for (const auto& count : times)
+                total += count.load();
+
+            return total;
+        }
+
+        std::array<std::atomic<float>, params::numParams> told {};
+        std::array<std::atomic<int>, params::numParams> times {};
+    };
+
+    void processOneBlock (BrulatorProcessor& processor)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+} // namespace
+
+TEST (ProcessorHost, TellsTheHostEveryValueFromTheBlockAfterActivationARestoreOrAPresetChange)
+{
+    BrulatorProcessor donor;
+    donor.setCurrentProgram (11);
+    test::setPlain (donor, params::rowBrule, 12.0f);
+    const auto block = test::saveState (donor);
+
+    // A user preset that names one parameter: the others keep their values, and are told too.
+    ASSERT_TRUE (PresetManager::getPresetFile ("Only Freq").replaceWithText ("<BRULATOR><PARAM id=\"freq\" value=\"2500\"/></BRULATOR>"));
+
+    struct Case
+    {
+        const char* label;
+        std::function<void (BrulatorProcessor&)> act;
+        bool tellsEveryValue;
+    };
+
+    juce::StringArray ids;
+
+    for (const auto& spec : params::paramTable)
+        ids.add (spec.id);
+
+    const auto everyId = ids.joinIntoString (" ");
+
+    const Case cases[] {
+        { "activation", [] (auto& p) { p.prepareToPlay (48000.0, 256); }, true },
+        { "restore", [&] (auto& p) { test::restore (p, block); }, true },
+        { "restore from a host thread", [&] (auto& p) { std::thread ([&] { test::restore (p, block); }).join(); }, true },
+        { "host program", [] (auto& p) { p.setCurrentProgram (3); }, true },
+        { "host program from a host thread", [] (auto& p) { std::thread ([&] { p.setCurrentProgram (3); }).join(); }, true },
+        { "factory preset from the editor", [] (auto& p) { p.getPresetManager().loadFactoryPreset (7); }, true },
+        { "user preset", [] (auto& p) { p.getPresetManager().refreshPresetList(); p.getPresetManager().loadUserPreset ("Only Freq"); }, true },
+        { "roll", [] (auto& p) { p.getPresetManager().randomise(); }, true },
+        { "compare slot", [] (auto& p) { p.getSession().recallSlot (1); }, true },
+        // An edit is told as it happens, and only that value.
+        { "edit", [] (auto& p) { test::setPlain (p, params::rowFreq, 3000.0f); }, false },
+        { "nothing", [] (auto&) {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrulatorProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        processor.getSession().setSlot (1, donor.getSession().captureSlot());
+        WrapperEar ear;
+        processor.addListener (&ear);
+        processOneBlock (processor);
+
+        c.act (processor);
+        test::pumpMessages (10);
+        ear.forget();
+        processOneBlock (processor);
+
+        if (c.tellsEveryValue)
+        {
+            EXPECT_EQ (ear.timesTold(), params::numParams) << c.label;
+            EXPECT_EQ (ear.rowsToldOnceAsHeld (processor), everyId) << c.label;
+        }
+        else
+        {
+            EXPECT_EQ (ear.timesTold(), 0) << c.label;
+        }
+
+        // Told once: the next block tells nothing.
+        ear.forget();
+        processOneBlock (processor);
+        EXPECT_EQ (ear.timesTold(), 0) << c.label;
+
+        // A listener that left is not told again.
+        processor.removeListener (&ear);
+        test::restore (processor, block);
+        processOneBlock (processor);
+        EXPECT_EQ (ear.timesTold(), 0) << c.label;
     }
 }
 

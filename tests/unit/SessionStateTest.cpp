@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace brulator;
 using namespace brulator::test;
@@ -127,20 +130,63 @@ TEST (SessionState, SavedBytesAreRepeatableAndSurviveARestore)
     restore (restored, first);
     EXPECT_EQ (saveState (restored), first);
 
-    // A value a host set by its normalised position may move by one float rounding step when
-    // it is first restored; from then on the bytes stay the same.
+    // Also values a host set by their normalised position, which the normalised form and back
+    // would move by a rounding step.
     for (int seed = 0; seed < 20; ++seed)
     {
         BrulatorProcessor anywhere;
         moveEveryParameter (anywhere, (float) seed * 0.37f);
+        const auto saved = saveState (anywhere);
 
         BrulatorProcessor once;
-        restore (once, saveState (anywhere));
-        const auto settled = saveState (once);
+        restore (once, saved);
+        EXPECT_EQ (saveState (once), saved) << seed;
+    }
+}
 
-        BrulatorProcessor twice;
-        restore (twice, settled);
-        EXPECT_EQ (saveState (twice), settled) << seed;
+TEST (SessionState, ARestoredSessionSavesTheBytesItCameFrom)
+{
+    std::vector<std::pair<std::string, juce::MemoryBlock>> sessions;
+
+    {
+        BrulatorProcessor fresh;
+        sessions.emplace_back ("a new instance's", saveState (fresh));
+
+        // Numbers that no normalised value stands for exactly, as a hand-edited file holds them.
+        auto text = xmlTextOf (sessions.back().second);
+        ASSERT_TRUE (text.contains ("id=\"freq\" value=\"1000.000061035156\""));
+        text = text.replace ("id=\"freq\" value=\"1000.000061035156\"", "id=\"freq\" value=\"1234.5678\"")
+                   .replace ("id=\"brule\" value=\"40.0\"", "id=\"brule\" value=\"33.3\"");
+        sessions.emplace_back ("a hand-edited", stateBlockOf (text));
+    }
+
+    for (const auto program : { 4, 13, 24 })
+    {
+        BrulatorProcessor edited;
+        edited.setCurrentProgram (program);
+        setPlain (edited, params::rowBrule, 25.0f);
+        sessions.emplace_back ("program " + std::to_string (program) + "'s edited", saveState (edited));
+    }
+
+    for (int seed = 0; seed < 10; ++seed)
+    {
+        BrulatorProcessor moved;
+        moveEveryParameter (moved, (float) seed * 0.29f);
+        sessions.emplace_back ("a host-moved (" + std::to_string (seed) + ")", saveState (moved));
+    }
+
+    for (const auto& [label, session] : sessions)
+    {
+        // Restored into an instance that held other values, then restored again.
+        BrulatorProcessor processor;
+        processor.setCurrentProgram (9);
+        moveEveryParameter (processor, 0.5f);
+
+        restore (processor, session);
+        EXPECT_EQ (xmlTextOf (saveState (processor)), xmlTextOf (session)) << label << " session, restored once";
+
+        restore (processor, session);
+        EXPECT_EQ (saveState (processor), session) << label << " session, restored twice";
     }
 }
 
