@@ -162,7 +162,7 @@ HeroPaintValues GallixHero::paintValues() const
 
 void GallixHero::paint (juce::Graphics& g)
 {
-    painter.paint (g, paintValues(), valueText);
+    painter.paint (g, paintValues(), valueText, PixelGrid::of (*this, g), context->isResizing());
 }
 
 //==============================================================================

@@ -248,6 +248,40 @@ juce::Image AssetCache::panelShadow (int width, int height, float cornerRadius)
     return panelShadows.emplace (key, shadow).first->second;
 }
 
+juce::Image AssetCache::kept (const juce::String& key, const std::function<juce::Image()>& make)
+{
+    const juce::ScopedLock sl (lock);
+    const auto now = juce::Time::getMillisecondCounter();
+
+    // A look through the whole map now and then; most requests find their entry.
+    if (now - lastRelease >= keptGraceMilliseconds / 4)
+        releaseUnheld (now);
+
+    auto& entry = keptImages[key];
+    entry.lastAsked = now;
+
+    if (! entry.image.isValid())
+        entry.image = make();
+
+    return entry.image;
+}
+
+void AssetCache::releaseUnheld (juce::uint32 now)
+{
+    lastRelease = now;
+
+    for (auto it = keptImages.begin(); it != keptImages.end();)
+    {
+        // Only the map holds it (or it holds nothing), and its grace is over.
+        const auto unheld = it->second.image.getReferenceCount() <= 1;
+
+        if (unheld && now - it->second.lastAsked >= keptGraceMilliseconds)
+            it = keptImages.erase (it);
+        else
+            ++it;
+    }
+}
+
 void AssetCache::clearCaches()
 {
     const juce::ScopedLock sl (lock);
@@ -255,6 +289,7 @@ void AssetCache::clearCaches()
     parsedJson.clear();
     panelShadows.clear();
     glows.clear();
+    keptImages.clear();
 }
 
 } // namespace brulator::ui

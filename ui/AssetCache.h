@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <map>
 
 namespace brulator::ui
@@ -36,8 +37,17 @@ public:
     // The soft shadow of a glass panel of that size, with 72 px of room on every side.
     juce::Image panelShadow (int width, int height, float cornerRadius);
 
-    // Empties images, parsed JSON, shadows and glows. Typefaces and resolved fall-back families
-    // stay for the life of the process.
+    // An image that `make` draws from embedded assets for one output scale (a resampled sprite
+    // frame, a panel's kept layers), shared by every editor that asks for the same key: made on
+    // the first request and kept while any caller holds it, and for a few seconds after the
+    // last one lets go, so that a frame shown again soon is not made again.
+    juce::Image kept (const juce::String& key, const std::function<juce::Image()>& make);
+
+    // How long a kept image nobody holds stays for the next request.
+    static constexpr juce::uint32 keptGraceMilliseconds = 3000;
+
+    // Empties images, parsed JSON, shadows, glows and kept images. Typefaces and resolved
+    // fall-back families stay for the life of the process.
     void clearCaches();
 
 private:
@@ -49,6 +59,15 @@ private:
     // The installed family chosen for a family without an embedded face; the lock must be held.
     juce::String fallbackFamilyFor (const juce::String& family);
 
+    struct KeptEntry
+    {
+        juce::Image image;
+        juce::uint32 lastAsked = 0;
+    };
+
+    // Drops the kept images that no caller holds and nobody asked for within the grace.
+    void releaseUnheld (juce::uint32 now);
+
     juce::CriticalSection lock;
     std::map<juce::String, juce::Image> images;
     std::map<juce::String, juce::var> parsedJson;
@@ -56,6 +75,8 @@ private:
     std::map<juce::String, juce::String> fallbackFamilies;
     std::map<juce::String, juce::Image> panelShadows;
     std::map<juce::String, juce::Image> glows;
+    std::map<juce::String, KeptEntry> keptImages;
+    juce::uint32 lastRelease = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AssetCache)
 };
