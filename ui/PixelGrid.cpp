@@ -17,26 +17,19 @@ PixelGrid PixelGrid::of (const juce::Component& component, float scale)
 
     // The transforms on the way down from the top-level component may leave this component's
     // origin between two output pixels.
+    // How long a logical pixel of the component is in the top-level's pixels, measured over a
+    // long distance: over one pixel, float rounding at window coordinates would leave a tenth
+    // of a pixel of error in the position.
+    constexpr float span = 4096.0f;
     const auto* top = component.getTopLevelComponent();
     const auto origin = top->getLocalPoint (&component, juce::Point<float>());
-    const auto unit = top->getLocalPoint (&component, juce::Point<float> (1.0f, 0.0f)).getDistanceFrom (origin);
+    const auto unit = top->getLocalPoint (&component, juce::Point<float> (span, 0.0f)).getDistanceFrom (origin) / span;
 
     if (! (unit > 0.0f) || ! std::isfinite (unit))
         return grid;
 
     const auto device = origin * (grid.scale / unit);
-
-    // On a 1/1024 step, so that the same place reached through other float rounding gives the
-    // same grid. An origin between pixels is held a step below its true place: the renderer
-    // copies an image pixel for pixel only when what is left over lies at or just above a whole
-    // pixel, never just below one.
-    const auto held = [] (float f)
-    {
-        const auto steps = std::round ((f - std::floor (f)) * 1024.0f);
-        return steps <= 0.0f || steps >= 1024.0f ? 0.0f : (steps - 1.0f) / 1024.0f;
-    };
-
-    grid.offset = { held (device.x), held (device.y) };
+    grid.offset = { device.x - std::floor (device.x), device.y - std::floor (device.y) };
     return grid;
 }
 
@@ -57,6 +50,13 @@ void PixelGrid::draw (juce::Graphics& g, const juce::Image& image, juce::Rectang
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (juce::jmin (1.0f, opacity));
+
+    // At the scale it was made for, the image lands on whole pixels: nearest pixels make that a
+    // copy, also where float rounding leaves the origin a hair to either side of a pixel.
+    // Stretched (while the window is resized) it is blended.
+    if (std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - scale) < 1.0e-3f * scale)
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
     g.drawImageTransformed (image, toImage (pixels).inverted());
 }
 
