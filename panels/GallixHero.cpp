@@ -128,8 +128,10 @@ float GallixHero::displayTarget() const
 
 bool GallixHero::animationTick (double dt)
 {
-    const auto panelMoved = GlassPanel::animationTick (dt);
-    const auto paramMoved = paramSmooth.advance (dt);
+    // The panel's hover and breathing keep their time, but the dial draws neither: only the
+    // dial's own picture asks for a repaint.
+    GlassPanel::animationTick (dt);
+    paramSmooth.advance (dt);
     const auto& theme = ThemeManager::getInstance();
 
     display.retarget (displayTarget(), theme.motion.instant, &ease::outQuart);
@@ -139,13 +141,13 @@ bool GallixHero::animationTick (double dt)
     if (theme.reduceMotion || ! (intensity > 0.015f))
     {
         phaseClock = 0.0;
-        return panelMoved || paramMoved || displayMoved;
+        return displayMoved;
     }
 
     phaseClock += dt;
 
     if (phaseClock < motionStep)
-        return panelMoved || paramMoved || displayMoved;
+        return displayMoved;
 
     const auto step = std::floor (phaseClock * 12.0) / 12.0;
     phaseClock -= step;

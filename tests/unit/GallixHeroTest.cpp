@@ -1,5 +1,6 @@
 #include "AnimationTestSupport.h"
 #include "ControlTestSupport.h"
+#include "PanelTestSupport.h"
 #include "PixelTestSupport.h"
 #include "panels/GallixHero.h"
 #include "panels/HeroPainter.h"
@@ -331,8 +332,8 @@ TEST_F (HeroTest, PhasesMoveInWholeTwelfthsOfASecondAboveTheThreshold)
     hero->animationTick (0.2);   // two whole steps at once, never a fraction
     EXPECT_NEAR (hero->getPhases().ambient, 3.0f * step / 3.0f, 1.0e-6f);
 
-    // Near zero the phases stand still and the clock starts over, while the panel's breathing
-    // still asks for repaints in its own steps.
+    // Near zero the phases stand still and the clock starts over; the panel's breathing goes on
+    // but the dial does not draw it, so nothing asks for a repaint.
     f.setFromHost (params::rowBrule, 1.0f);
     settle (*hero);
     const auto frozen = hero->getPhases();
@@ -343,12 +344,50 @@ TEST_F (HeroTest, PhasesMoveInWholeTwelfthsOfASecondAboveTheThreshold)
 
     EXPECT_FLOAT_EQ (hero->getPhases().ambient, frozen.ambient);
     EXPECT_FLOAT_EQ (hero->getPhases().heat, frozen.heat);
-    EXPECT_GE (repaints, 4) << "0.4 s hold four or five breathing steps";
-    EXPECT_LE (repaints, 5);
+    EXPECT_EQ (repaints, 0);
 
     f.setFromHost (params::rowBrule, 50.0f);
     hero->animationTick (0.05);
     EXPECT_FLOAT_EQ (hero->getPhases().ambient, frozen.ambient) << "the clock started again from 0";
+}
+
+TEST (HeroRepaints, AskedOnlyWhenTheDialsOwnPictureChanges)
+{
+    // The dial keeps the glass panel's clock but draws none of its breathing or hover.
+    struct Case
+    {
+        const char* name;
+        float brule;
+        bool reduceMotion;
+        bool hover;
+        int repaintsInTwoSeconds;
+    };
+
+    const Case cases[] { { "at 0", 0.0f, false, false, 0 },
+                         { "at 0, hovered", 0.0f, false, true, 0 },
+                         { "at 40 with reduced motion", 40.0f, true, false, 0 },
+                         { "at 40, whose motion steps twelve times a second", 40.0f, false, false, 24 } };
+
+    for (const auto& c : cases)
+    {
+        PanelFixture f;
+        const auto savedMotion = ThemeManager::getInstance().reduceMotion;
+        ThemeManager::getInstance().reduceMotion = c.reduceMotion;
+        f.setFromHost (params::rowBrule, c.brule);
+        GallixHero hero (f.context, f.visual());
+        hero.setBounds (0, 0, 260, 260);
+        hero.setVisible (true);
+        f.frames (30);   // the display eases in
+
+        RepaintWatch watch (hero);
+
+        if (c.hover)
+            hero.mouseEnter (mouseAt (hero, { 130, 121 }, {}));
+
+        f.frames (60);
+        EXPECT_EQ ((int) watch.areas().size(), c.repaintsInTwoSeconds) << c.name;
+        ThemeManager::getInstance().reduceMotion = savedMotion;
+    }
 }
 
 TEST_F (HeroTest, DialWithoutParameterIgnoresEditsAndFollowsOnlyTheVisualState)
