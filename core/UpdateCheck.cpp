@@ -295,6 +295,8 @@ void UpdateCheck::publish (const Release& release)
         pageUrl = release.page;
     }
 
+    ++resultGeneration;
+
     juce::MessageManager::callAsync ([&checker = *this]
     {
         if (checker.onUpdate)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +89,10 @@ public:
     bool updateAvailable = false;
     juce::String latestVersion;
     juce::String pageUrl;
+
+    /** Counts the changes of the three values above (raised after each, outside the lock), so
+        that a reader can tell without the lock whether there is anything new to copy. */
+    std::atomic<int> resultGeneration { 0 };
     bool started = false;
 
 private:

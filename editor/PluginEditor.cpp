@@ -25,6 +25,20 @@ namespace
 
     const char* idOf (int row) { return params::paramTable[(size_t) row].id; }
 
+    /** Where the chassis shows the value of one of the rows it reads out. */
+    juce::Rectangle<int> readoutAreaOf (int row)
+    {
+        switch (row)
+        {
+            case rowKeyLow:         return layout::detect::keyLowReadout;
+            case rowKeyHigh:        return layout::detect::keyHighReadout;
+            case rowKeySense:       return layout::detect::senseReadout;
+            case rowScatterAmount:  return layout::scatter::amountReadout;
+            case rowLowCut:         return layout::lowcut::readout;
+            default:                return {};
+        }
+    }
+
     /** After an undo or a redo the parameter state's tree holds the restored values, while each
         parameter holds the nearest value it can represent. The parameter state would write that
         difference back as a new undo step at its next flush, which ends the redo history; the
@@ -98,6 +112,7 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
 
     createOwnControls();
     addRepaintAttachments();
+    refreshNotice();
 
     // Back to front after the editor's own controls; the hidden overlay on top of everything.
     addToCanvas (*topNav, "topNav");
@@ -184,7 +199,7 @@ void BrulatorEditor::createOwnControls()
     deltaButton->setLabel ("DELTA");
     deltaButton->setBodySize (40, 22);
     deltaButton->setTooltip ("Hear only what the plugin is adding: the output minus the input.");
-    deltaButton->onToggle = [this] (bool) { repaint(); };
+    deltaButton->onToggle = [this] (bool) { repaintCanvasAreas ({ layout::main::deltaLabel }); };
     addToCanvas (*deltaButton, "deltaButton");
 
     autoSnapStrip = std::make_unique<Strip> (context, rowAutoSnap, Strip::Style::Dropdown);
@@ -207,7 +222,7 @@ void BrulatorEditor::createOwnControls()
     scatterOnButton->setLabel ({});
     scatterOnButton->setBodySize (24, 14);
     scatterOnButton->setTooltip ("Turn the pre-drive Scatter EQ on or off.");
-    scatterOnButton->onToggle = [this] (bool) { repaint(); };
+    scatterOnButton->onToggle = [this] (bool) { repaintScatterCaptions(); };
     addToCanvas (*scatterOnButton, "scatterOnButton");
 
     scatterRollButton = std::make_unique<Button> (animationManager);
@@ -238,9 +253,63 @@ void BrulatorEditor::addRepaintAttachments()
 {
     // The chassis readouts follow these parameters, host automation included.
     for (const auto row : { rowKeyLow, rowKeyHigh, rowKeySense, rowScatterAmount, rowLowCut })
+    {
+        refreshReadout (row);
+
         if (auto* parameter = processor.getParameterState().getParameter (idOf (row)))
-            attachments.push_back (std::make_unique<juce::ParameterAttachment> (
-                *parameter, [this] (float) { repaint(); }, nullptr));
+            attachments.push_back (std::make_unique<juce::ParameterAttachment> (*parameter, [this, row] (float)
+            {
+                refreshReadout (row);
+                repaintCanvasAreas ({ readoutAreaOf (row) });
+            }, nullptr));
+    }
+}
+
+void BrulatorEditor::refreshReadout (int row)
+{
+    auto* parameter = processor.getParameterState().getParameter (idOf (row));
+    const auto text = parameter != nullptr ? ui::ValueReadout::formatParameter (row, *parameter) : juce::String();
+
+    switch (row)
+    {
+        case rowKeyLow:         chassisFrame.keyLowText = text; break;
+        case rowKeyHigh:        chassisFrame.keyHighText = text; break;
+        case rowKeySense:       chassisFrame.senseText = text; break;
+        case rowScatterAmount:  chassisFrame.scatterAmountText = text; break;
+        case rowLowCut:
+            chassisFrame.hasLowCut = parameter != nullptr;
+            chassisFrame.lowCutActive = parameter != nullptr && parameter->convertFrom0to1 (parameter->getValue()) >= 20.0f;
+            chassisFrame.lowCutText = chassisFrame.lowCutActive ? text : juce::String ("OFF");
+            break;
+        default: break;
+    }
+}
+
+void BrulatorEditor::refreshNotice()
+{
+    // The generation is read without the lock: the lock is taken only when there is news.
+    auto& updates = UpdateCheck::getInstance();
+    const auto generation = updates.resultGeneration.load();
+
+    if (generation == noticeGeneration)
+        return;
+
+    const juce::ScopedLock lock (updates.lock);
+    chassisFrame.updateAvailable = updates.updateAvailable;
+    chassisFrame.latestVersion = updates.latestVersion;
+    noticeGeneration = generation;
+}
+
+void BrulatorEditor::repaintCanvasAreas (std::initializer_list<juce::Rectangle<int>> canvasAreas)
+{
+    // A pixel more on every side for the antialiased edges of texts and hairlines.
+    for (const auto& area : canvasAreas)
+        repaint (area.toFloat().transformedBy (getCanvasTransform()).getSmallestIntegerContainer().expanded (1));
+}
+
+void BrulatorEditor::repaintScatterCaptions()
+{
+    repaintCanvasAreas ({ layout::scatter::enableLabel, layout::scatter::amountReadout });
 }
 
 void BrulatorEditor::coupleScatterSwitch()
@@ -248,7 +317,7 @@ void BrulatorEditor::coupleScatterSwitch()
     auto& state = processor.getParameterState();
 
     if (ui::ParameterBinding::followAmount (state.getParameter ("scatterAmt"), state.getParameter ("scatterOn")))
-        repaint();
+        repaintScatterCaptions();
 }
 
 void BrulatorEditor::rollScatterSeed()
@@ -505,40 +574,16 @@ void BrulatorEditor::paint (juce::Graphics& g)
 
 void BrulatorEditor::paintChassis (juce::Graphics& g)
 {
-    auto& state = processor.getParameterState();
-    const auto readout = [&state] (int row) -> juce::String
-    {
-        auto* parameter = state.getParameter (idOf (row));
-        return parameter != nullptr ? ui::ValueReadout::formatParameter (row, *parameter) : juce::String();
-    };
+    refreshNotice();
 
-    ChassisPainter::Frame frame;
+    // The texts stay as they were made; the rest is the editor's state now.
+    auto& frame = chassisFrame;
     frame.editorArea = getLocalBounds();
     frame.canvasTransform = getCanvasTransform();
     frame.scale = editorScale;
     frame.simpleMode = simpleMode;
     frame.scatterOn = scatterOnButton != nullptr && scatterOnButton->isActive();
     frame.deltaOn = deltaButton != nullptr && deltaButton->isActive();
-    frame.keyLowText = readout (rowKeyLow);
-    frame.keyHighText = readout (rowKeyHigh);
-    frame.senseText = readout (rowKeySense);
-    frame.scatterAmountText = readout (rowScatterAmount);
-
-    if (auto* lowCut = state.getParameter (idOf (rowLowCut)))
-    {
-        const auto hz = lowCut->convertFrom0to1 (lowCut->getValue());
-        frame.hasLowCut = true;
-        frame.lowCutActive = hz >= 20.0f;
-        frame.lowCutText = frame.lowCutActive ? ui::ValueReadout::formatParameter (rowLowCut, *lowCut) : juce::String ("OFF");
-    }
-
-    {
-        auto& updates = UpdateCheck::getInstance();
-        const juce::ScopedLock lock (updates.lock);
-        frame.updateAvailable = updates.updateAvailable;
-        frame.latestVersion = updates.latestVersion;
-    }
-
     chassis.paint (g, frame);
 }
 

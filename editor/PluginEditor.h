@@ -137,6 +137,14 @@ private:
     void coupleScatterSwitch();
     void rollScatterSeed();
 
+    // The chassis's texts, made again only when what they show changes.
+    void refreshReadout (int row);
+    void refreshNotice();
+
+    // Repaints the editor where canvas rectangles lie (the chassis's captions and readouts).
+    void repaintCanvasAreas (std::initializer_list<juce::Rectangle<int>> canvasAreas);
+    void repaintScatterCaptions();
+
     BrulatorProcessor& processor;
     Environment environment;
     ui::AnimationManager animationManager;
@@ -167,6 +175,8 @@ private:
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
     juce::TooltipWindow tooltipWindow { this, 700 };
     ChassisPainter chassis;
+    ChassisPainter::Frame chassisFrame;   // the texts refreshed on change, the rest at each paint
+    int noticeGeneration = -1;
     BrowserLauncher pageLauncher { environment.openPage };
 
     float editorScale = 1.4f;
