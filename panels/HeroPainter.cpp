@@ -296,7 +296,7 @@ const KeptImage& HeroPainter::spriteFrame (const SpriteSheet& sheet, KeptImage& 
         kept.keepMade (key, area, grid, [&] (juce::Rectangle<int> pixels, const juce::AffineTransform& toImage)
         {
             return renderFrame (sheet, index, area, pixels, toImage);
-        });
+        }, true);
     }
 
     return kept;

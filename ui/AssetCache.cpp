@@ -248,34 +248,43 @@ juce::Image AssetCache::panelShadow (int width, int height, float cornerRadius)
     return panelShadows.emplace (key, shadow).first->second;
 }
 
-juce::Image AssetCache::kept (const juce::String& key, const std::function<juce::Image()>& make)
+juce::Image AssetCache::kept (const juce::String& key, const std::function<juce::Image()>& make, bool lingers)
 {
     const juce::ScopedLock sl (lock);
     const auto now = juce::Time::getMillisecondCounter();
+    auto found = keptImages.find (key);
 
-    // A look through the whole map now and then; most requests find their entry.
-    if (now - lastRelease >= keptGraceMilliseconds / 4)
+    if (found == keptImages.end() || ! found->second.image.isValid())
+    {
+        // Something new is made: a look through what is kept costs nothing beside it, and
+        // whatever nobody holds goes, before a run of new sizes can pile up.
         releaseUnheld (now);
 
-    auto& entry = keptImages[key];
-    entry.lastAsked = now;
+        // Made before its entry exists: making it may ask for other kept images (a kept run of
+        // layers draws kept frames), and their look through the map must find no half-made one.
+        auto made = make();
+        auto& entry = keptImages[key];
 
-    if (! entry.image.isValid())
-        entry.image = make();
+        if (! entry.image.isValid())
+            entry.image = std::move (made);
 
-    return entry.image;
+        found = keptImages.find (key);
+    }
+
+    found->second.lastAsked = now;
+    found->second.lingers = found->second.lingers || lingers;
+    return found->second.image;
 }
 
 void AssetCache::releaseUnheld (juce::uint32 now)
 {
-    lastRelease = now;
-
     for (auto it = keptImages.begin(); it != keptImages.end();)
     {
-        // Only the map holds it (or it holds nothing), and its grace is over.
+        // Only the map holds it (or it holds nothing).
         const auto unheld = it->second.image.getReferenceCount() <= 1;
+        const auto graceOver = ! it->second.lingers || now - it->second.lastAsked >= keptGraceMilliseconds;
 
-        if (unheld && now - it->second.lastAsked >= keptGraceMilliseconds)
+        if (unheld && graceOver)
             it = keptImages.erase (it);
         else
             ++it;

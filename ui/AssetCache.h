@@ -39,11 +39,11 @@ public:
 
     // An image that `make` draws from embedded assets for one output scale (a resampled sprite
     // frame, a panel's kept layers), shared by every editor that asks for the same key: made on
-    // the first request and kept while any caller holds it, and for a few seconds after the
-    // last one lets go, so that a frame shown again soon is not made again.
-    juce::Image kept (const juce::String& key, const std::function<juce::Image()>& make);
+    // the first request and kept while any caller holds it. One that `lingers` stays for a few
+    // seconds after the last caller lets go, so that a frame shown again soon is not made again.
+    juce::Image kept (const juce::String& key, const std::function<juce::Image()>& make, bool lingers = false);
 
-    // How long a kept image nobody holds stays for the next request.
+    // How long a lingering kept image nobody holds stays for the next request.
     static constexpr juce::uint32 keptGraceMilliseconds = 3000;
 
     // Empties images, parsed JSON, shadows, glows and kept images. Typefaces and resolved
@@ -63,9 +63,10 @@ private:
     {
         juce::Image image;
         juce::uint32 lastAsked = 0;
+        bool lingers = false;
     };
 
-    // Drops the kept images that no caller holds and nobody asked for within the grace.
+    // Drops the kept images that no caller holds, the lingering ones once their grace is over.
     void releaseUnheld (juce::uint32 now);
 
     juce::CriticalSection lock;
@@ -76,7 +77,6 @@ private:
     std::map<juce::String, juce::Image> panelShadows;
     std::map<juce::String, juce::Image> glows;
     std::map<juce::String, KeptEntry> keptImages;
-    juce::uint32 lastRelease = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AssetCache)
 };

@@ -24,7 +24,7 @@ void KeptImage::keep (const juce::String& k, juce::Rectangle<float> a, const Pix
     });
 }
 
-void KeptImage::keepMade (const juce::String& k, juce::Rectangle<float> a, const PixelGrid& g, const Maker& make)
+void KeptImage::keepMade (const juce::String& k, juce::Rectangle<float> a, const PixelGrid& g, const Maker& make, bool lingers)
 {
     if (holds (k, a, g))
         return;
@@ -33,7 +33,7 @@ void KeptImage::keepMade (const juce::String& k, juce::Rectangle<float> a, const
     const auto generation = ThemeManager::getInstance().tokenGeneration;
     const auto shared = k + "|" + a.toString() + "|" + g.key() + "|" + juce::String (generation);
 
-    image = AssetCache::getInstance().kept (shared, [&] { return make (covered, g.toImage (covered)); });
+    image = AssetCache::getInstance().kept (shared, [&] { return make (covered, g.toImage (covered)); }, lingers);
     key = k;
     area = a;
     grid = g;

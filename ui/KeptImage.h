@@ -33,8 +33,10 @@ public:
         another holder), unless they are held already. */
     void keep (const juce::String& key, juce::Rectangle<float> area, const PixelGrid& grid, const Painter& paint);
 
-    /** The same with an image made by the caller. */
-    void keepMade (const juce::String& key, juce::Rectangle<float> area, const PixelGrid& grid, const Maker& make);
+    /** The same with an image made by the caller; one that `lingers` stays shared for a few
+        seconds after its last holder lets go (a sprite frame a sweep will show again). */
+    void keepMade (const juce::String& key, juce::Rectangle<float> area, const PixelGrid& grid, const Maker& make,
+                   bool lingers = false);
 
     /** Draws the kept pixels at their place, through the grid they were made at. */
     void draw (juce::Graphics& g, float opacity = 1.0f) const;

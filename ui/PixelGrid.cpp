@@ -53,9 +53,8 @@ void PixelGrid::draw (juce::Graphics& g, const juce::Image& image, juce::Rectang
 
     // At the scale it was made for, the image lands on whole pixels: nearest pixels make that a
     // copy, also where float rounding leaves the origin a hair to either side of a pixel.
-    // Stretched (while the window is resized) it is blended.
-    if (std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - scale) < 1.0e-3f * scale)
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    // Stretched to another scale (only while the window is being resized) they cost the least.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
     g.drawImageTransformed (image, toImage (pixels).inverted());
 }
