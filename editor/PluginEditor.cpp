@@ -80,6 +80,35 @@ struct BrulatorEditor::NoticeRepaint
     const BrulatorEditor* owner;
 };
 
+/** Something the editor does later on the message thread: after a delay, or as soon as the
+    messages waiting before it have been handled. */
+struct BrulatorEditor::Deferred : private juce::Timer,
+                                  private juce::AsyncUpdater
+{
+    explicit Deferred (std::function<void()> actionToRun) : action (std::move (actionToRun)) {}
+    ~Deferred() override { cancel(); }
+
+    void after (int milliseconds) { startTimer (milliseconds); }
+    void soon() { triggerAsyncUpdate(); }
+
+    void cancel()
+    {
+        stopTimer();
+        cancelPendingUpdate();
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        action();
+    }
+
+    void handleAsyncUpdate() override { action(); }
+
+    std::function<void()> action;
+};
+
 //==============================================================================
 BrulatorEditor::BrulatorEditor (BrulatorProcessor& p) : BrulatorEditor (p, Environment {}) {}
 
@@ -88,7 +117,7 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
       processor (p),
       environment (std::move (environmentToUse)),
       animationManager (environment.ticks),
-      context { processor, processor.getParameterState(), processor.getParameterManager(), animationManager }
+      context { processor, processor.getParameterState(), processor.getParameterManager(), animationManager, &resizing }
 {
     if (environment.settingsFile == juce::File())
         environment.settingsFile = InterfaceSettings::defaultFile();
@@ -136,12 +165,30 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
 
     UpdateCheck::getInstance().onUpdate = NoticeRepaint { this, this };
 
+    settle = std::make_unique<Deferred> ([this] { sizeSettled(); });
+    displayCheck = std::make_unique<Deferred> ([this] { fitToDisplay(); });
+    sizeConstrainer.onCornerSize = [this] (juce::Rectangle<int> bounds)
+    {
+        // The scale this size shows: a host's answer a few pixels off does not change it.
+        requestedSize = juce::Point<int> (bounds.getWidth(), bounds.getHeight());
+        requestedScale = juce::jmin ((float) bounds.getWidth() / (float) canvasWidth, (float) bounds.getHeight() / (float) canvasHeight());
+    };
+    sizeConstrainer.onCornerDrag = [this] (bool dragging)
+    {
+        if (! dragging)
+            sizeSettled();
+    };
+
+    setSizeLimits();
+    setConstrainer (&sizeConstrainer);
     setResizable (true, true);
     chooseInitialSize();
 }
 
 BrulatorEditor::~BrulatorEditor()
 {
+    settle->cancel();
+    displayCheck->cancel();
     InterfaceSettings::writeScale (environment.settingsFile, preferredScale);
 
     auto& updates = UpdateCheck::getInstance();
@@ -355,6 +402,43 @@ float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple) no
                                              (float) area.getHeight() * 0.95f / h0));
 }
 
+float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple, juce::Point<int> frame) noexcept
+{
+    const auto dm = displayMaximum (area, simple);
+
+    if (area.getWidth() < 320 || area.getHeight() < 240 || (frame.x <= 0 && frame.y <= 0))
+        return dm;
+
+    // The window around the editor has to fit on the display as well.
+    const auto h0 = (float) (simple ? canvasHeightSimple : canvasHeightNormal);
+    return juce::jmax (minScale, juce::jmin (dm, (float) (area.getWidth() - frame.x) / (float) canvasWidth,
+                                             (float) (area.getHeight() - frame.y) / h0));
+}
+
+juce::Point<int> BrulatorEditor::hostFrame() const
+{
+    const auto* top = getTopLevelComponent();
+    juce::Point<int> frame;
+
+    if (top != this)
+    {
+        const auto inTop = top->getLocalArea (this, getLocalBounds().toFloat());
+        frame = { juce::roundToInt ((float) top->getWidth() - inTop.getWidth()),
+                  juce::roundToInt ((float) top->getHeight() - inTop.getHeight()) };
+    }
+
+    if (auto* peer = top->getPeer())
+        if (const auto border = peer->getFrameSizeIfPresent())
+            frame += { border->getLeftAndRight(), border->getTopAndBottom() };
+
+    return { juce::jmax (0, frame.x), juce::jmax (0, frame.y) };
+}
+
+float BrulatorEditor::currentDisplayMaximum() const
+{
+    return displayMaximum (currentDisplayArea(), simpleMode, hostFrame());
+}
+
 float BrulatorEditor::defaultScale (juce::Rectangle<int> area) noexcept
 {
     if (area.getWidth() < 320 || area.getHeight() < 240)
@@ -380,17 +464,19 @@ void BrulatorEditor::setSizeLimits()
     // Through the constrainer, which leaves the current size alone: the editor's own
     // setResizeLimits would resize at once and store a scale before the stored one is read.
     const auto h0 = canvasHeight();
-    const auto dm = juce::jmin (maxScale, displayMaximum (currentDisplayArea(), simpleMode));
+    const auto dm = juce::jmin (maxScale, currentDisplayMaximum());
     const auto minHeight = (int) (minScale * (float) h0);
-    auto* limits = getConstrainer();
-    limits->setFixedAspectRatio ((double) canvasWidth / (double) h0);
-    limits->setSizeLimits (minWindowWidth, minHeight,
+    sizeConstrainer.setFixedAspectRatio ((double) canvasWidth / (double) h0);
+    sizeConstrainer.setSizeLimits (minWindowWidth, minHeight,
                                 juce::jmax (minWindowWidth, scaledLength (canvasWidth, dm)),
                                 juce::jmax (minHeight, scaledLength (h0, dm)));
 }
 
-void BrulatorEditor::setWindowSize (juce::Point<int> size)
+void BrulatorEditor::setWindowSize (juce::Point<int> size, float scale)
 {
+    requestedSize = size;
+    requestedScale = scale;
+
     if (getWidth() == size.x && getHeight() == size.y)
         resized();
     else
@@ -408,10 +494,10 @@ void BrulatorEditor::chooseInitialSize()
 
     applySimpleMode (processor.getSession().isSimpleMode(), false);
 
-    preferredScale = editorScale = juce::jmin (displayMaximum (currentDisplayArea(), simpleMode), preferredScale);
+    preferredScale = editorScale = juce::jmin (currentDisplayMaximum(), preferredScale);
     processor.getSession().setEditorScale (preferredScale);
     initialSizeSet = true;
-    setWindowSize (windowSizeFor (preferredScale, simpleMode));
+    setWindowSize (windowSizeFor (preferredScale, simpleMode), preferredScale);
 }
 
 void BrulatorEditor::applySimpleMode (bool simple, bool resizeWindow)
@@ -438,7 +524,7 @@ void BrulatorEditor::applySimpleMode (bool simple, bool resizeWindow)
     if (resizeWindow)
     {
         // A display too small for the preferred scale in this mode lowers it, as a resize would.
-        const auto dm = displayMaximum (currentDisplayArea(), simpleMode);
+        const auto dm = currentDisplayMaximum();
 
         if (preferredScale > dm)
         {
@@ -446,7 +532,7 @@ void BrulatorEditor::applySimpleMode (bool simple, bool resizeWindow)
             processor.getSession().setEditorScale (preferredScale);
         }
 
-        setWindowSize (windowSizeFor (preferredScale, simpleMode));
+        setWindowSize (windowSizeFor (preferredScale, simpleMode), preferredScale);
     }
 
     repaint();
@@ -462,20 +548,102 @@ juce::AffineTransform BrulatorEditor::getCanvasTransform() const noexcept
 void BrulatorEditor::resized()
 {
     const auto h0 = canvasHeight();
-    const auto dm = displayMaximum (currentDisplayArea(), simpleMode);
-    const auto fit = juce::jmin ((float) getWidth() / (float) canvasWidth, (float) getHeight() / (float) h0);
+    const auto dm = currentDisplayMaximum();
+    const juce::Point<int> size (getWidth(), getHeight());
+    const auto fit = juce::jmin ((float) size.x / (float) canvasWidth, (float) size.y / (float) h0);
     editorScale = fit < minScale ? minScale : juce::jmin (fit, dm, maxScale);
 
-    // Only a size other than the preferred scale's own is a new choice of scale.
-    if (initialSizeSet && juce::Point<int> (getWidth(), getHeight()) != windowSizeFor (preferredScale, simpleMode))
+    // Only a size other than the preferred scale's own is a new choice of scale, and not even
+    // that when it is a host's answer to the size the editor asked for, a few pixels off.
+    if (initialSizeSet && size != windowSizeFor (preferredScale, simpleMode))
     {
-        preferredScale = editorScale;
+        const auto answer = requestedSize.has_value() && std::abs (size.x - requestedSize->x) <= hostSlack
+                         && std::abs (size.y - requestedSize->y) <= hostSlack;
+
+        if (answer)
+        {
+            preferredScale = juce::jlimit (minScale, juce::jmin (dm, maxScale), requestedScale);
+        }
+        else
+        {
+            preferredScale = editorScale;
+            requestedSize.reset();
+        }
+
         processor.getSession().setEditorScale (preferredScale);
     }
 
     canvas.setBounds (0, 0, canvasWidth, h0);
     canvas.setTransform (getCanvasTransform());
     layoutChildren();
+
+    if (initialSizeSet)
+        sizeChanged();
+}
+
+void BrulatorEditor::sizeChanged()
+{
+    // While the corner is dragged, every size is soon followed by the next: kept pixels are
+    // stretched until the size stands still.
+    if (sizeConstrainer.isCornerDragged())
+        resizing = true;
+
+    settle->after (settleMilliseconds);
+}
+
+void BrulatorEditor::sizeSettled()
+{
+    settle->cancel();
+
+    if (resizing)
+    {
+        resizing = false;
+        repaint();
+    }
+
+    if (! sizeConstrainer.isCornerDragged())
+        offerCanvasShape();
+}
+
+void BrulatorEditor::offerCanvasShape()
+{
+    // A host that gave a size of another shape is asked for the size of the canvas it now
+    // shows, once per shape: a host that honours it fits the editor, one that insists keeps
+    // its shape with the canvas centred in it. Rounding and a host's frame are no other shape.
+    const juce::Point<int> size (getWidth(), getHeight());
+    const auto own = windowSizeFor (editorScale, simpleMode);
+    const auto margin = [] (int length) { return juce::jmax (16, length / 50); };
+
+    if (std::abs (size.x - own.x) <= margin (own.x) && std::abs (size.y - own.y) <= margin (own.y))
+        return;
+
+    if (offeredFor == size)
+        return;
+
+    offeredFor = size;
+    setWindowSize (own, editorScale);
+}
+
+void BrulatorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    // Placed in a window: once its frame is known, the window has to fit the display.
+    if (initialSizeSet)
+        displayCheck->soon();
+}
+
+void BrulatorEditor::fitToDisplay()
+{
+    setSizeLimits();
+    const auto dm = currentDisplayMaximum();
+
+    if (preferredScale <= dm + 1.0e-4f)
+        return;
+
+    preferredScale = dm;
+    processor.getSession().setEditorScale (preferredScale);
+    setWindowSize (windowSizeFor (preferredScale, simpleMode), preferredScale);
 }
 
 void BrulatorEditor::layoutChildren()
@@ -584,6 +752,7 @@ void BrulatorEditor::paintChassis (juce::Graphics& g)
     frame.simpleMode = simpleMode;
     frame.scatterOn = scatterOnButton != nullptr && scatterOnButton->isActive();
     frame.deltaOn = deltaButton != nullptr && deltaButton->isActive();
+    frame.stretchKept = resizing;
     chassis.paint (g, frame);
 }
 
