@@ -132,6 +132,9 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
     const auto& visualState = processor.getVisualState();
     topNav = std::make_unique<ui::TopNav> (context, processor);
     hero = std::make_unique<ui::GallixHero> (context, visualState);
+
+    // The dial's sheets take longest to decode: they decode while the rest is built and painted.
+    hero->prefetchImages (juce::jmin (chosenScale(), displayMaximum (currentDisplayArea(), processor.getSession().isSimpleMode())));
     spectrumPanel = std::make_unique<ui::SpectrumPanel> (context, processor, visualState);
     shapeStrip = std::make_unique<ui::ShapeStrip> (context, visualState);
     lfoPanel = std::make_unique<ui::LfoPanel> (context, visualState);
@@ -483,14 +486,19 @@ void BrulatorEditor::setWindowSize (juce::Point<int> size, float scale)
         setSize (size.x, size.y);
 }
 
+float BrulatorEditor::chosenScale() const
+{
+    const auto stored = processor.getSession().getEditorScale();
+    const auto fromFile = InterfaceSettings::readScale (environment.settingsFile);
+    const auto scale = stored > 0.01f ? stored : fromFile > 0.01f ? fromFile : defaultScale (currentDisplayArea());
+    return juce::jlimit (minScale, maxScale, scale);
+}
+
 void BrulatorEditor::chooseInitialSize()
 {
     setSizeLimits();
 
-    const auto stored = processor.getSession().getEditorScale();
-    const auto fromFile = InterfaceSettings::readScale (environment.settingsFile);
-    auto scale = stored > 0.01f ? stored : fromFile > 0.01f ? fromFile : defaultScale (currentDisplayArea());
-    preferredScale = editorScale = juce::jlimit (minScale, maxScale, scale);
+    preferredScale = editorScale = chosenScale();
 
     applySimpleMode (processor.getSession().isSimpleMode(), false);
 

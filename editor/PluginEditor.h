@@ -155,6 +155,7 @@ private:
     float currentDisplayMaximum() const;
     void setSizeLimits();
     void setWindowSize (juce::Point<int> size, float scale);
+    float chosenScale() const;
     void chooseInitialSize();
     void sizeChanged();
     void sizeSettled();

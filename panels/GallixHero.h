@@ -58,6 +58,9 @@ public:
     /** What the next paint draws from, derived from the current size, intensity and phases. */
     HeroPaintValues paintValues() const;
 
+    /** Starts decoding the images the dial draws at this scale, ahead of its first paint. */
+    void prefetchImages (float scale) const { painter.prefetch (scale); }
+
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;

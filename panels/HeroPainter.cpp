@@ -159,6 +159,13 @@ HeroPainter::HeroPainter (const SpriteSheet& mascotSheet, const SpriteSheet& bez
 {
 }
 
+void HeroPainter::prefetch (float outputScale) const
+{
+    // The sheets pick their density by the width a frame is drawn at.
+    mascot.prefetch (mascotCell * outputScale / (float) juce::jmax (1, mascot.frameWidth));
+    bezel.prefetch (bezelSize * outputScale / (float) juce::jmax (1, bezel.frameWidth));
+}
+
 bool HeroPainter::hasMascot() const { return sheetLoads (mascot); }
 bool HeroPainter::hasBezel() const { return sheetLoads (bezel); }
 

@@ -36,6 +36,9 @@ public:
     void paint (juce::Graphics& g, const HeroPaintValues& values, const juce::String& valueText, const PixelGrid& grid,
                 bool stretch);
 
+    /** Starts decoding the sheets' images that painting at this output scale takes. */
+    void prefetch (float outputScale) const;
+
     /** Whether the sheets' images load, as painting decides it. */
     bool hasMascot() const;
     bool hasBezel() const;

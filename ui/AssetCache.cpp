@@ -68,17 +68,49 @@ const char* AssetCache::resource (const juce::String& fileName, int& size) const
 
 juce::Image AssetCache::image (const juce::String& fileName)
 {
+    std::shared_future<juce::Image> pending;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (const auto found = images.find (fileName); found != images.end())
+            return found->second;
+
+        if (const auto inFlight = decoding.find (fileName); inFlight != decoding.end())
+        {
+            pending = inFlight->second;
+        }
+        else
+        {
+            int size = 0;
+            const auto* data = resource (fileName, size);
+            const auto decoded = data != nullptr && size > 0 ? decode (data, size) : juce::Image();
+
+            // Failed decodes are remembered too, so they are not retried on every paint.
+            return images.emplace (fileName, decoded).first->second;
+        }
+    }
+
+    // The decoding thread takes no lock, so waiting for it here cannot hold it up.
+    const auto decoded = pending.get();
+    const juce::ScopedLock sl (lock);
+    decoding.erase (fileName);
+    return images.emplace (fileName, decoded).first->second;
+}
+
+void AssetCache::prefetch (const juce::String& fileName)
+{
     const juce::ScopedLock sl (lock);
 
-    if (const auto found = images.find (fileName); found != images.end())
-        return found->second;
+    if (images.count (fileName) > 0 || decoding.count (fileName) > 0)
+        return;
 
     int size = 0;
     const auto* data = resource (fileName, size);
-    const auto decoded = data != nullptr && size > 0 ? decode (data, size) : juce::Image();
 
-    // Failed decodes are remembered too, so they are not retried on every paint.
-    return images.emplace (fileName, decoded).first->second;
+    // The embedded bytes are constant: the thread reads them without the lock.
+    if (data != nullptr && size > 0)
+        decoding.emplace (fileName, std::async (std::launch::async, [data, size] { return decode (data, size); }).share());
 }
 
 juce::var AssetCache::json (const juce::String& fileName)
@@ -293,6 +325,17 @@ void AssetCache::releaseUnheld (juce::uint32 now)
 
 void AssetCache::clearCaches()
 {
+    // Decodes still running are waited for outside the lock, which they never take.
+    std::map<juce::String, std::shared_future<juce::Image>> running;
+
+    {
+        const juce::ScopedLock sl (lock);
+        running.swap (decoding);
+    }
+
+    for (auto& [name, result] : running)
+        result.wait();
+
     const juce::ScopedLock sl (lock);
     images.clear();
     parsedJson.clear();

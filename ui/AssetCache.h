@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <future>
 #include <map>
 
 namespace brulator::ui
@@ -21,7 +22,13 @@ public:
     const char* resource (const juce::String& fileName, int& size) const;
 
     // The decoded image of an embedded file; invalid when it is missing or does not decode.
+    // An image being decoded ahead (prefetch) is waited for, without the lock.
     juce::Image image (const juce::String& fileName);
+
+    // Starts decoding an embedded image on a thread of its own, unless it is decoded or being
+    // decoded already: an editor that opens asks for its largest images first, and builds
+    // everything else while they decode.
+    void prefetch (const juce::String& fileName);
 
     // The parsed JSON of an embedded text file; void when it is missing or does not parse.
     juce::var json (const juce::String& fileName);
@@ -71,6 +78,7 @@ private:
 
     juce::CriticalSection lock;
     std::map<juce::String, juce::Image> images;
+    std::map<juce::String, std::shared_future<juce::Image>> decoding;
     std::map<juce::String, juce::var> parsedJson;
     std::map<juce::String, juce::Typeface::Ptr> typefaces;
     std::map<juce::String, juce::String> fallbackFamilies;

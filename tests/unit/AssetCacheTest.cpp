@@ -85,6 +85,24 @@ TEST (AssetCache, KeptImagesAreSharedWhileHeldAndGoOnceLetGo)
     EXPECT_TRUE (outer == cache().kept ("test/outer", make));
 }
 
+TEST (AssetCache, ImagesDecodedAheadAreTheImagesAskedFor)
+{
+    cache().clearCaches();
+    cache().prefetch ("hero_bezel-v2.png");
+    cache().prefetch ("hero_bezel-v2.png");   // once is enough
+    cache().prefetch ("no_such_image.png");
+    const auto ahead = cache().image ("hero_bezel-v2.png");
+    ASSERT_TRUE (ahead.isValid());
+    EXPECT_EQ (ahead.getWidth(), 1254);
+    EXPECT_TRUE (ahead == cache().image ("hero_bezel-v2.png"));
+    EXPECT_FALSE (cache().image ("no_such_image.png").isValid());
+
+    // Emptied while a decode runs: it is waited for, and the next request decodes again.
+    cache().prefetch ("gallix_brule_24.png");
+    cache().clearCaches();
+    EXPECT_EQ (cache().image ("gallix_brule_24.png").getWidth(), 1536);
+}
+
 TEST (AssetCache, JsonParsesTheTokenFileAndNothingElse)
 {
     const auto tokens = cache().json ("tokens.json");
