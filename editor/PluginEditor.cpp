@@ -412,10 +412,11 @@ float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple, ju
     if (area.getWidth() < 320 || area.getHeight() < 240 || (frame.x <= 0 && frame.y <= 0))
         return dm;
 
-    // The window around the editor has to fit on the display as well.
+    // The window around the editor has to fit as well, in the same share of the display that
+    // the editor alone may take, so that a window placed for a smaller size still fits.
     const auto h0 = (float) (simple ? canvasHeightSimple : canvasHeightNormal);
-    return juce::jmax (minScale, juce::jmin (dm, (float) (area.getWidth() - frame.x) / (float) canvasWidth,
-                                             (float) (area.getHeight() - frame.y) / h0));
+    return juce::jmax (minScale, juce::jmin (dm, ((float) area.getWidth() * 0.98f - (float) frame.x) / (float) canvasWidth,
+                                             ((float) area.getHeight() * 0.95f - (float) frame.y) / h0));
 }
 
 juce::Point<int> BrulatorEditor::hostFrame() const
