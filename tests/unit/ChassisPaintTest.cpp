@@ -4,6 +4,7 @@
 // ratio.
 
 #include "EditorTestSupport.h"
+#include "PanelTestSupport.h"
 #include "core/UpdateCheck.h"
 #include "editor/ChassisPainter.h"
 #include "ui/Layout.h"
@@ -125,19 +126,17 @@ TEST_P (ChassisAtScale, ListenAndScatterLightUpWithTheirSwitches)
     EXPECT_EQ (test::countEmberPixels (shown, area (layout::scatter::enableLabel)), 0);
     EXPECT_EQ (test::countEmberPixels (shown, area (layout::scatter::amountReadout)), 0);
 
-    auto* recorder = new test::RepaintRecorder();   // owned by the editor
-    f.editor->setCachedComponentImage (recorder);
-    f.editor->setVisible (true);
-    recorder->areas.clear();
-    setPlain (f.processor, "delta", 1.0f);
-    setPlain (f.processor, "scatterOn", 1.0f);
-
     juce::RectangleList<int> repainted;
+    f.editor->setVisible (true);
 
-    for (const auto& a : recorder->areas)
     {
-        EXPECT_TRUE (a.has_value()) << "a switch repaints its captions, not the whole editor";
-        repainted.add (a.value_or (f.editor->getLocalBounds()));
+        test::RepaintWatch watch (*f.editor);
+        setPlain (f.processor, "delta", 1.0f);
+        setPlain (f.processor, "scatterOn", 1.0f);
+        EXPECT_FALSE (watch.whole()) << "a switch repaints its captions, not the whole editor";
+
+        for (const auto& a : watch.areas())
+            repainted.add (a.value_or (f.editor->getLocalBounds()));
     }
 
     snapshot::paintAreas (*f.editor, shown, repainted);

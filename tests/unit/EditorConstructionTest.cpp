@@ -4,6 +4,7 @@
 
 #include "ControlTestSupport.h"
 #include "EditorTestSupport.h"
+#include "PanelTestSupport.h"
 #include "TestEnvironment.h"
 #include "core/UpdateCheck.h"
 #include "ui/BrulatorKnob.h"
@@ -274,18 +275,12 @@ TEST (EditorConstruction, HostChangesOfChassisReadoutsRepaintTheirReadouts)
     EditorFixture f;
     f.processor.getSession().setEditorScale (1.25f);
     f.open();
-    auto* recorder = new test::RepaintRecorder();   // owned by the editor
-    f.editor->setCachedComponentImage (recorder);
     f.editor->setVisible (true);
+    test::RepaintWatch watch (*f.editor);
 
     const auto inEditor = [&f] (juce::Rectangle<int> canvasArea)
     {
         return canvasArea.toFloat().transformedBy (f.editor->getCanvasTransform()).getSmallestIntegerContainer();
-    };
-
-    const auto covered = [&] (juce::Rectangle<int> area)
-    {
-        return std::any_of (recorder->areas.begin(), recorder->areas.end(), [area] (const auto& a) { return a.has_value() && a->contains (area); });
     };
 
     const std::pair<const char*, juce::Rectangle<int>> readouts[] {
@@ -296,20 +291,20 @@ TEST (EditorConstruction, HostChangesOfChassisReadoutsRepaintTheirReadouts)
 
     for (const auto& [id, area] : readouts)
     {
-        recorder->areas.clear();
+        watch.clear();
         auto& p = parameter (f.processor, id);
         p.setValueNotifyingHost (p.getValue() > 0.5f ? 0.2f : 0.8f);
-        EXPECT_TRUE (covered (inEditor (area))) << id;
-        EXPECT_FALSE (wholeEditorRepainted (*recorder)) << id << ": only its readout";
+        EXPECT_TRUE (watch.covered (inEditor (area))) << id;
+        EXPECT_FALSE (watch.whole()) << id << ": only its readout";
     }
 
     // Other parameters leave the chassis alone.
-    recorder->areas.clear();
+    watch.clear();
     setPlain (f.processor, "pitchBlend", 12.0f);
-    EXPECT_FALSE (wholeEditorRepainted (*recorder));
+    EXPECT_FALSE (watch.whole());
 
     for (const auto& [id, area] : readouts)
-        EXPECT_FALSE (std::any_of (recorder->areas.begin(), recorder->areas.end(), [&] (const auto& a) { return a->intersects (inEditor (area)); }))
+        EXPECT_FALSE (std::any_of (watch.areas().begin(), watch.areas().end(), [&, a = area] (const auto& r) { return r->intersects (inEditor (a)); }))
             << id;
 }
 
