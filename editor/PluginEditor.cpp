@@ -7,6 +7,7 @@
 #include "ui/ParameterBinding.h"
 #include "ui/ValueReadout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brulator
@@ -626,10 +627,11 @@ void BrulatorEditor::offerCanvasShape()
     if (std::abs (size.x - own.x) <= margin (own.x) && std::abs (size.y - own.y) <= margin (own.y))
         return;
 
-    if (offeredFor == size)
+    // A host that answers with shapes in turn is not asked again for any of them.
+    if (std::find (offeredFor.begin(), offeredFor.end(), size) != offeredFor.end())
         return;
 
-    offeredFor = size;
+    offeredFor.push_back (size);
     setWindowSize (own, editorScale);
 }
 

@@ -219,7 +219,7 @@ private:
     bool resizing = false;
     std::optional<juce::Point<int>> requestedSize;   // the size the editor last asked for,
     float requestedScale = 0.0f;                     // and the scale it asked for it at
-    std::optional<juce::Point<int>> offeredFor;      // the host's shape last answered with the canvas's own
+    std::vector<juce::Point<int>> offeredFor;        // the host's shapes answered with the canvas's own
     juce::Random seedRandom;
     EditorConstrainer sizeConstrainer;
     std::unique_ptr<Deferred> settle, displayCheck;
