@@ -137,6 +137,7 @@ bool GallixHero::animationTick (double dt)
     display.retarget (displayTarget(), theme.motion.instant, &ease::outQuart);
     const auto displayMoved = display.advance (dt);
     const auto intensity = display.current;
+    onlyMotionMoved = false;
 
     if (theme.reduceMotion || ! (intensity > 0.015f))
     {
@@ -153,7 +154,14 @@ bool GallixHero::animationTick (double dt)
     phaseClock -= step;
     phases.ambient = wrapped (phases.ambient + (float) (step / 3.0));
     phases.heat = wrapped (phases.heat + (float) (step * (0.12 + 1.88 * std::pow ((double) intensity, 1.25))));
+    onlyMotionMoved = ! displayMoved;
     return true;
+}
+
+juce::Rectangle<int> GallixHero::animationRegion()
+{
+    // A step of the ambient motion alone changes only what it moves; anything else, all of it.
+    return onlyMotionMoved ? HeroPainter::motionArea (paintValues()) : juce::Rectangle<int>();
 }
 
 HeroPaintValues GallixHero::paintValues() const

@@ -70,6 +70,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool animationTick (double dt) override;
+    juce::Rectangle<int> animationRegion() override;
 
 private:
     class HeroValue;
@@ -93,6 +94,7 @@ private:
     Tween paramSmooth, display;
     Phases phases;
     double phaseClock = 0.0;
+    bool onlyMotionMoved = false;   // the last tick moved the ambient motion and nothing else
     juce::Point<float> dragStartScreen;
     float dragStartValue = 0.0f;
     bool dragging = false;

@@ -266,6 +266,14 @@ void HeroPainter::paint (juce::Graphics& g, const Values& v, const juce::String&
     }
 }
 
+juce::Rectangle<int> HeroPainter::motionArea (const Values& v)
+{
+    // The glows are drawn at whole pixels from the centre less 110; a pixel more on each side.
+    const juce::Point<int> glowOrigin ((int) (v.centre.x - 110.0f), (int) (v.centre.y - 110.0f));
+    return juce::Rectangle<int> (glowOrigin.x, glowOrigin.y, 220, 220).expanded (1)
+        .getIntersection ({ 0, 0, v.width, v.height });
+}
+
 juce::Rectangle<float> HeroPainter::mascotCellOf (const Values& v)
 {
     return { v.centre.x - 94.0f, v.centre.y - 94.0f, mascotCell, mascotCell };

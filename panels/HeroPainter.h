@@ -39,6 +39,10 @@ public:
     /** Starts decoding the sheets' images that painting at this output scale takes. */
     void prefetch (float outputScale) const;
 
+    /** Everything the ambient motion moves, when nothing else changes: the glows' square, which
+        holds the rotor, the heater rows, the hot line, the needles, the haze and the embers. */
+    static juce::Rectangle<int> motionArea (const HeroPaintValues& values);
+
     /** Whether the sheets' images load, as painting decides it. */
     bool hasMascot() const;
     bool hasBezel() const;

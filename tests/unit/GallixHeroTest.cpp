@@ -386,7 +386,51 @@ TEST (HeroRepaints, AskedOnlyWhenTheDialsOwnPictureChanges)
 
         f.frames (60);
         EXPECT_EQ ((int) watch.areas().size(), c.repaintsInTwoSeconds) << c.name;
+
+        // A motion step alone repaints what the motion moves, not the value text below the dial.
+        const auto valueStrip = juce::Rectangle<int> (0, 244, 260, 16);
+
+        for (const auto& area : watch.areas())
+        {
+            ASSERT_TRUE (area.has_value()) << c.name;
+            EXPECT_TRUE (area->contains (HeroPainter::motionArea (hero.paintValues()))) << c.name;
+            EXPECT_FALSE (area->intersects (valueStrip)) << c.name;
+        }
+
         ThemeManager::getInstance().reduceMotion = savedMotion;
+    }
+}
+
+TEST (HeroRepaints, WhatTheMotionMovesLiesInItsArea)
+{
+    // Two frames a motion step apart differ only inside the motion's area.
+    const SpriteSheet mascot { "gallix_brule_24.png", 256, 256, 6, 4, 24 };
+    const SpriteSheet bezel { "hero_bezel-v2.png", 240, 240, 1, 1, 1 };
+    const auto& colours = ThemeManager::getInstance().color;
+
+    for (auto intensity : { 0.3f, 0.7f, 1.0f })
+    {
+        HeroPainter painter (mascot, bezel);
+        const auto paintAt = [&] (float ambient, float heat)
+        {
+            juce::Image image (juce::Image::ARGB, 260, 260, true);
+            juce::Graphics g (image);
+            painter.paint (g, HeroPaintValues::compute (260, 260, intensity, ambient, heat, 24, colours), "70 %");
+            return image;
+        };
+
+        const auto before = paintAt (0.1f, 0.4f);
+        const auto after = paintAt (0.1f + 1.0f / 36.0f, 0.45f);
+        const auto area = HeroPainter::motionArea (HeroPaintValues::compute (260, 260, intensity, 0.0f, 0.0f, 24, colours));
+        int outside = 0;
+
+        for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 260; ++x)
+                if (! area.contains (x, y) && before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    ++outside;
+
+        EXPECT_EQ (outside, 0) << intensity;
+        EXPECT_GT (largestDifference (before, after), 8) << "the motion moved";
     }
 }
 
