@@ -280,15 +280,19 @@ TEST (EditorScaling, StoredScaleSurvivesFiveDragAndRestoreCycles)
     for (int cycle = 0; cycle < 5; ++cycle)
     {
         f.open();
-        ShortHost host (*f.editor, 2);
-        f.editor->setSize (f.size().x, f.size().y);   // the host takes its window's size
-        const auto asked = BrulatorEditor::windowSizeFor (f.editor->getPreferredScale(), false);
 
-        if (cycle == 0)
-            opened = asked;
+        {
+            ShortHost host (*f.editor, 2);
+            f.editor->setSize (f.size().x, f.size().y);   // the host takes its window's size
+            const auto asked = BrulatorEditor::windowSizeFor (f.editor->getPreferredScale(), false);
 
-        EXPECT_EQ (asked, opened) << "cycle " << cycle;
-        dragCorner (*f.editor, { asked + juce::Point<int> (80, 50), asked + juce::Point<int> (160, 100), asked });
+            if (cycle == 0)
+                opened = asked;
+
+            EXPECT_EQ (asked, opened) << "cycle " << cycle;
+            dragCorner (*f.editor, { asked + juce::Point<int> (80, 50), asked + juce::Point<int> (160, 100), asked });
+        }
+
         f.close();
         EXPECT_EQ (f.processor.getSession().getEditorScale(), stored) << "cycle " << cycle;
     }
