@@ -3,6 +3,15 @@
 //   editorFrame      the whole editor painted into an image, per frame (scale in %, simple mode)
 //   editorResized    the first frame after the window changed size: layout, the chassis's
 //                    unchanging layers painted afresh, and the whole editor
+//   editorDrag       a drag of the editor's own corner: one size change (through the editor's
+//                    constrainer, as the corner gives it) and the frame painted at the new size,
+//                    with the kept layers stretched as they are while the drag runs
+//   editorSettled    the frame when the drag is let go: everything kept is made afresh at the size
+//   editorOpen       an editor opened on a processor and painted once, request to first frame:
+//                    the first in the process ("cold": its images are decoded) and a further one
+//   editorReopened   the same instance's editor closed and opened again, nothing else open
+//   editorMemory     the heap of each further instance with its editor open and painted for a
+//                    second of noise (heap_MB), its editors at one size (scale in %)
 //   editorPart       one part alone at its place: the chassis, or one child of the canvas by ID
 //   idleEditor       one 30 Hz frame of an untouched editor: the clock's tick and the repaints it
 //                    asks for; "core%" is the share of one core that 30 such frames a second take
@@ -29,7 +38,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -87,6 +101,193 @@ namespace
             editor.setBounds (toggle ? small : large);
             juce::Graphics g (image);
             editor.paintEntireComponent (g, true);
+        }
+    }
+
+    /** Sizes a drag of the corner gives, a pixel or two apart: smaller, then back again. */
+    juce::Rectangle<int> dragStep (juce::Rectangle<int> start, int step)
+    {
+        const auto phase = step % 40;
+        const auto offset = phase < 20 ? phase : 40 - phase;
+        return start.withSize (start.getWidth() - 2 * offset, start.getHeight() - offset);
+    }
+
+    void editorDrag (benchmark::State& state)
+    {
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless (processor);
+        auto& editor = headless.open (scaleOf (state), false);
+        settle (headless);
+
+        const auto start = editor.getBounds();
+        juce::Image image (juce::Image::ARGB, start.getWidth() + 48, start.getHeight() + 24, true);
+        auto* corner = editor.getConstrainer();
+        int step = 0;
+
+        const auto paint = [&]
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        };
+
+        corner->resizeStart();
+
+        for (auto _ : state)
+        {
+            corner->setBoundsForComponent (&editor, dragStep (start, ++step), false, false, true, true);
+            paint();
+        }
+
+        corner->resizeEnd();
+    }
+
+    void editorSettled (benchmark::State& state)
+    {
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless (processor);
+        auto& editor = headless.open (scaleOf (state), false);
+        settle (headless);
+
+        const auto start = editor.getBounds();
+        juce::Image image (juce::Image::ARGB, start.getWidth() + 48, start.getHeight() + 24, true);
+        auto* corner = editor.getConstrainer();
+        int step = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            corner->resizeStart();
+            corner->setBoundsForComponent (&editor, dragStep (start, step += 7), false, false, true, true);
+            {
+                juce::Graphics g (image);
+                editor.paintEntireComponent (g, true);
+            }
+            state.ResumeTiming();
+
+            corner->resizeEnd();
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+    }
+
+    /** What the process holds from malloc now, in bytes. */
+    double heapBytes()
+    {
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
+    }
+
+    void editorReopened (benchmark::State& state)
+    {
+        // The same instance's editor closed and opened again, nothing else open.
+        brulator::BrulatorProcessor processor;
+        auto headless = std::make_unique<HeadlessEditor> (processor);
+        (void) headless->open (scaleOf (state), false).createComponentSnapshot ({ 0, 0, 16, 16 });
+        (void) headless->render();
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            headless = std::make_unique<HeadlessEditor> (processor);
+            state.ResumeTiming();
+
+            auto& editor = headless->open (scaleOf (state), false);
+            juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+    }
+
+    void editorOpen (benchmark::State& state)
+    {
+        const auto cold = state.range (1) != 0;
+        std::unique_ptr<brulator::BrulatorProcessor> keeper;
+
+        // A further editor: another instance with its editor painted keeps the images.
+        std::unique_ptr<HeadlessEditor> other;
+
+        if (! cold)
+        {
+            keeper = std::make_unique<brulator::BrulatorProcessor>();
+            other = std::make_unique<HeadlessEditor> (*keeper);
+            other->open (scaleOf (state), false);
+            (void) other->render();
+        }
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto processor = std::make_unique<brulator::BrulatorProcessor>();
+            auto headless = std::make_unique<HeadlessEditor> (*processor);
+            state.ResumeTiming();
+
+            auto& editor = headless->open (scaleOf (state), false);
+            juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+
+            // The last instance going empties the caches: the next cold open decodes again.
+            state.PauseTiming();
+            headless.reset();
+            processor.reset();
+            state.ResumeTiming();
+        }
+    }
+
+    void editorMemory (benchmark::State& state)
+    {
+        struct Instance
+        {
+            brulator::BrulatorProcessor processor;
+            HeadlessEditor headless { processor };
+        };
+
+        for (auto _ : state)
+        {
+            std::vector<std::unique_ptr<Instance>> instances;
+            std::vector<double> heap { heapBytes() };
+
+            for (int i = 0; i < 4; ++i)
+            {
+                auto instance = std::make_unique<Instance>();
+                instance->processor.setRateAndBufferSizeDetails (48000.0, 400);
+                instance->processor.prepareToPlay (48000.0, 400);
+                auto& editor = instance->headless.open (scaleOf (state), false);
+                brulator::snapshot::RepaintCollector window (editor);
+                juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+                juce::Random random (5);
+                juce::AudioBuffer<float> block (2, 400);
+                juce::MidiBuffer midi;
+                brulator::snapshot::paintAreas (editor, image, juce::RectangleList<int> (editor.getLocalBounds()));
+
+                for (int frame = 0; frame < 30; ++frame)
+                {
+                    for (int b = 0; b < 4; ++b)
+                    {
+                        for (int ch = 0; ch < 2; ++ch)
+                            for (int n = 0; n < 400; ++n)
+                                block.setSample (ch, n, (random.nextFloat() * 2.0f - 1.0f) * 0.3f);
+
+                        instance->processor.processBlock (block, midi);
+                    }
+
+                    instance->headless.tick();
+                    brulator::snapshot::paintAreas (editor, image, window.take());
+                }
+
+                instances.push_back (std::move (instance));
+                heap.push_back (heapBytes());
+            }
+
+            // Each further instance: the second to the fourth.
+            std::vector<double> further;
+
+            for (size_t i = 2; i < heap.size(); ++i)
+                further.push_back (heap[i] - heap[i - 1]);
+
+            std::sort (further.begin(), further.end());
+            state.counters["heap_MB"] = further[further.size() / 2] / (1024.0 * 1024.0);
+            state.counters["first_MB"] = (heap[1] - heap[0]) / (1024.0 * 1024.0);
         }
     }
 
@@ -419,6 +620,15 @@ namespace
                 b->Args ({ scale, simple });
     }
 
+    // The exact scales, and the in-between ones a drag of the corner leaves.
+    void idleScales (benchmark::internal::Benchmark* b)
+    {
+        b->ArgName ("scale");
+
+        for (const auto scale : { 75, 99, 100, 137, 150, 199, 200 })
+            b->Arg (scale);
+    }
+
     void heroStates (benchmark::internal::Benchmark* b)
     {
         b->ArgNames ({ "scale", "brule", "lfo" });
@@ -444,12 +654,18 @@ namespace
 
 BENCHMARK (editorFrame)->Apply (scalesAndModes)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorResized)->ArgName ("scale")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorOpen)->ArgNames ({ "scale", "cold" })->Args ({ 100, 1 })->Args ({ 100, 0 })->Args ({ 200, 1 })->Args ({ 200, 0 })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (editorReopened)->ArgName ("scale")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorMemory)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorDrag)->ArgName ("scale")->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorSettled)->ArgName ("scale")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPart)->Apply (scalesAndParts)->Unit (benchmark::kMillisecond);
 // A fixed count of frames: with the audio untimed, a time-based run would process minutes of it.
 BENCHMARK (spectrumFrame)->Apply (scalesAndModes)->Unit (benchmark::kMillisecond);
 BENCHMARK (spectrumAnalysis)->Unit (benchmark::kMicrosecond);
-BENCHMARK (idleEditor)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
-BENCHMARK (idleEditorAudio)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (300)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleEditor)->Apply (idleScales)->Iterations (600)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleEditorAudio)->Apply (idleScales)->Iterations (300)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleSettings)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);
 BENCHMARK (heroFrame)->Apply (heroStates)->Unit (benchmark::kMillisecond);
 BENCHMARK (headerHover)->ArgName ("scale")->Arg (100)->Arg (200)->Iterations (600)->Unit (benchmark::kMicrosecond);

@@ -298,22 +298,29 @@ void UpdateCheck::publish (const Release& release)
         pageUrl = release.page;
     }
 
+    ++resultGeneration;
+
     juce::MessageManager::callAsync ([&checker = *this] { checker.announce(); });
 }
 
 void UpdateCheck::addListener (Listener* listener)
 {
-    listeners.add (listener);
+    listeners.addIfNotAlreadyThere (listener);
 }
 
 void UpdateCheck::removeListener (Listener* listener)
 {
-    listeners.remove (listener);
+    listeners.removeFirstMatchingValue (listener);
 }
 
 void UpdateCheck::announce()
 {
-    listeners.call ([] (Listener& l) { l.updateFound(); });
+    // A listener may close its editor, and so remove itself or another, while it is told.
+    const auto toTell = listeners;
+
+    for (auto* listener : toTell)
+        if (listeners.contains (listener))
+            listener->updateFound();
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -103,6 +104,10 @@ public:
     bool updateAvailable = false;
     juce::String latestVersion;
     juce::String pageUrl;
+
+    /** Counts the changes of the three values above (raised after each, outside the lock), so
+        that a reader can tell without the lock whether there is anything new to copy. */
+    std::atomic<int> resultGeneration { 0 };
     bool started = false;
 
 private:
@@ -110,7 +115,7 @@ private:
 
     void publish (const Release& release);
 
-    juce::ListenerList<Listener> listeners;
+    juce::Array<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateCheck)
 };

@@ -6,6 +6,9 @@
 #include "ui/ThemeManager.h"
 #include "ui/TrackedText.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace brulator
 {
 
@@ -81,6 +84,22 @@ ChassisPainter::CacheKey ChassisPainter::keyOf (const Frame& frame, float pixelS
              ui::ThemeManager::getInstance().tokenGeneration };
 }
 
+juce::String ChassisPainter::textOf (const CacheKey& k)
+{
+    const auto bits = [] (float f)
+    {
+        std::uint32_t b = 0;
+        std::memcpy (&b, &f, sizeof (b));
+        return juce::String::toHexString ((juce::int64) b);
+    };
+
+    const auto& t = k.transform;
+    return "chassis/" + juce::String (k.area.getWidth()) + "x" + juce::String (k.area.getHeight()) + "/"
+         + bits (t.mat00) + "," + bits (t.mat01) + "," + bits (t.mat02) + "," + bits (t.mat10) + "," + bits (t.mat11) + ","
+         + bits (t.mat12) + "/" + bits (k.pixelScale) + "/" + (k.fineGrain ? "f" : "c") + (k.simpleMode ? "s" : "n") + "/"
+         + juce::String (k.tokenGeneration);
+}
+
 void ChassisPainter::paint (juce::Graphics& g, const Frame& frame)
 {
     // The cache holds one image pixel per pixel of the window, whatever scale the host adds.
@@ -92,12 +111,31 @@ void ChassisPainter::paint (juce::Graphics& g, const Frame& frame)
     if (width < 1 || height < 1)
         return;
 
-    if (! cache.isValid() || ! (key == cacheKey))
+    const auto kept = cache.isValid() && key == cacheKey;
+
+    if (! kept && frame.stretchKept && cache.isValid() && cacheKey.simpleMode == key.simpleMode
+        && cacheKey.tokenGeneration == key.tokenGeneration)
     {
-        cache = juce::Image (juce::Image::RGB, width, height, false);
-        juce::Graphics cg (cache);
-        cg.addTransform (juce::AffineTransform::scale (pixelScale));
-        paintStaticLayers (cg, frame);
+        // The layers kept for the size before, carried through the canvas to this one.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (cache, juce::AffineTransform::scale (1.0f / cacheKey.pixelScale)
+                                           .followedBy (cacheKey.transform.inverted())
+                                           .followedBy (frame.canvasTransform));
+        paintLiveLayers (g, frame);
+        return;
+    }
+
+    if (! kept)
+    {
+        cache = ui::AssetCache::getInstance().kept (textOf (key), [&]
+        {
+            juce::Image image (juce::Image::RGB, width, height, true);
+            juce::Graphics cg (image);
+            cg.addTransform (juce::AffineTransform::scale (pixelScale));
+            paintStaticLayers (cg, frame);
+            return image;
+        });
         cacheKey = key;
     }
 

@@ -16,7 +16,8 @@ namespace brulator
     notice) is painted once into an image at the window's pixel resolution and redrawn from it
     until the size, the transform, the mode or the theme changes; the live layers go on top. None
     of the live layers overlaps a cached one that is painted after it, so the result is the same
-    as painting every layer in order.
+    as painting every layer in order. Editors of the same size share that image, and while the
+    window is being resized the image of the previous size is stretched to the new one.
 
     Message thread only.
 */
@@ -38,6 +39,7 @@ public:
         juce::String lowCutText;
         bool updateAvailable = false;
         juce::String latestVersion;
+        bool stretchKept = false;                 // the window is being resized: stretch the kept layers
     };
 
     /** The installed version, shown where the update notice goes while there is none. */
@@ -88,6 +90,7 @@ private:
     };
 
     static CacheKey keyOf (const Frame& frame, float pixelScale);
+    static juce::String textOf (const CacheKey& key);
 
     static void paintBackground (juce::Graphics&, const Frame&);
     static void paintGrain (juce::Graphics&, const Frame&, int canvasHeight);

@@ -7,6 +7,7 @@
 #include "ui/ParameterBinding.h"
 #include "ui/ValueReadout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brulator
@@ -24,6 +25,20 @@ namespace
                   rowKeySense = params::rowKeySense, rowAutoSnap = params::rowAutoSnap, rowRollLowCut = params::rowRollLowCut;
 
     const char* idOf (int row) { return params::paramTable[(size_t) row].id; }
+
+    /** Where the chassis shows the value of one of the rows it reads out. */
+    juce::Rectangle<int> readoutAreaOf (int row)
+    {
+        switch (row)
+        {
+            case rowKeyLow:         return layout::detect::keyLowReadout;
+            case rowKeyHigh:        return layout::detect::keyHighReadout;
+            case rowKeySense:       return layout::detect::senseReadout;
+            case rowScatterAmount:  return layout::scatter::amountReadout;
+            case rowLowCut:         return layout::lowcut::readout;
+            default:                return {};
+        }
+    }
 
     /** After an undo or a redo the parameter state's tree holds the restored values, while each
         parameter holds the nearest value it can represent. The parameter state would write that
@@ -67,6 +82,35 @@ struct BrulatorEditor::NoticeRepaint : UpdateCheck::Listener
     BrulatorEditor& editor;
 };
 
+/** Something the editor does later on the message thread: after a delay, or as soon as the
+    messages waiting before it have been handled. */
+struct BrulatorEditor::Deferred : private juce::Timer,
+                                  private juce::AsyncUpdater
+{
+    explicit Deferred (std::function<void()> actionToRun) : action (std::move (actionToRun)) {}
+    ~Deferred() override { cancel(); }
+
+    void after (int milliseconds) { startTimer (milliseconds); }
+    void soon() { triggerAsyncUpdate(); }
+
+    void cancel()
+    {
+        stopTimer();
+        cancelPendingUpdate();
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        action();
+    }
+
+    void handleAsyncUpdate() override { action(); }
+
+    std::function<void()> action;
+};
+
 //==============================================================================
 BrulatorEditor::BrulatorEditor (BrulatorProcessor& p) : BrulatorEditor (p, Environment {}) {}
 
@@ -75,7 +119,7 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
       processor (p),
       environment (std::move (environmentToUse)),
       animationManager (environment.ticks),
-      context { processor, processor.getParameterState(), processor.getParameterManager(), animationManager }
+      context { processor, processor.getParameterState(), processor.getParameterManager(), animationManager, &resizing }
 {
     if (environment.settingsFile == juce::File())
         environment.settingsFile = InterfaceSettings::defaultFile();
@@ -90,6 +134,9 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
     const auto& visualState = processor.getVisualState();
     topNav = std::make_unique<ui::TopNav> (context, processor);
     hero = std::make_unique<ui::GallixHero> (context, visualState);
+
+    // The dial's sheets take longest to decode: they decode while the rest is built and painted.
+    hero->prefetchImages (juce::jmin (chosenScale(), displayMaximum (currentDisplayArea(), processor.getSession().isSimpleMode())));
     spectrumPanel = std::make_unique<ui::SpectrumPanel> (context, processor, visualState);
     shapeStrip = std::make_unique<ui::ShapeStrip> (context, visualState);
     lfoPanel = std::make_unique<ui::LfoPanel> (context, visualState);
@@ -99,6 +146,7 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
 
     createOwnControls();
     addRepaintAttachments();
+    refreshNotice();
 
     // Back to front after the editor's own controls; the hidden overlay on top of everything.
     addToCanvas (*topNav, "topNav");
@@ -122,12 +170,30 @@ BrulatorEditor::BrulatorEditor (BrulatorProcessor& p, Environment environmentToU
 
     noticeRepaint = std::make_unique<NoticeRepaint> (*this);
 
+    settle = std::make_unique<Deferred> ([this] { sizeSettled(); });
+    displayCheck = std::make_unique<Deferred> ([this] { fitToDisplay(); });
+    sizeConstrainer.onCornerSize = [this] (juce::Rectangle<int> bounds)
+    {
+        // The scale this size shows: a host's answer a few pixels off does not change it.
+        requestedSize = juce::Point<int> (bounds.getWidth(), bounds.getHeight());
+        requestedScale = juce::jmin ((float) bounds.getWidth() / (float) canvasWidth, (float) bounds.getHeight() / (float) canvasHeight());
+    };
+    sizeConstrainer.onCornerDrag = [this] (bool dragging)
+    {
+        if (! dragging)
+            sizeSettled();
+    };
+
+    setSizeLimits();
+    setConstrainer (&sizeConstrainer);
     setResizable (true, true);
     chooseInitialSize();
 }
 
 BrulatorEditor::~BrulatorEditor()
 {
+    settle->cancel();
+    displayCheck->cancel();
     InterfaceSettings::writeScale (environment.settingsFile, preferredScale);
 
     noticeRepaint.reset();
@@ -182,7 +248,7 @@ void BrulatorEditor::createOwnControls()
     deltaButton->setLabel ("DELTA");
     deltaButton->setBodySize (40, 22);
     deltaButton->setTooltip ("Hear only what the plugin is adding: the output minus the input.");
-    deltaButton->onToggle = [this] (bool) { repaint(); };
+    deltaButton->onToggle = [this] (bool) { repaintCanvasAreas ({ layout::main::deltaLabel }); };
     addToCanvas (*deltaButton, "deltaButton");
 
     autoSnapStrip = std::make_unique<Strip> (context, rowAutoSnap, Strip::Style::Dropdown);
@@ -205,7 +271,7 @@ void BrulatorEditor::createOwnControls()
     scatterOnButton->setLabel ({});
     scatterOnButton->setBodySize (24, 14);
     scatterOnButton->setTooltip ("Turn the pre-drive Scatter EQ on or off.");
-    scatterOnButton->onToggle = [this] (bool) { repaint(); };
+    scatterOnButton->onToggle = [this] (bool) { repaintScatterCaptions(); };
     addToCanvas (*scatterOnButton, "scatterOnButton");
 
     scatterRollButton = std::make_unique<Button> (animationManager);
@@ -236,9 +302,63 @@ void BrulatorEditor::addRepaintAttachments()
 {
     // The chassis readouts follow these parameters, host automation included.
     for (const auto row : { rowKeyLow, rowKeyHigh, rowKeySense, rowScatterAmount, rowLowCut })
+    {
+        refreshReadout (row);
+
         if (auto* parameter = processor.getParameterState().getParameter (idOf (row)))
-            attachments.push_back (std::make_unique<juce::ParameterAttachment> (
-                *parameter, [this] (float) { repaint(); }, nullptr));
+            attachments.push_back (std::make_unique<juce::ParameterAttachment> (*parameter, [this, row] (float)
+            {
+                refreshReadout (row);
+                repaintCanvasAreas ({ readoutAreaOf (row) });
+            }, nullptr));
+    }
+}
+
+void BrulatorEditor::refreshReadout (int row)
+{
+    auto* parameter = processor.getParameterState().getParameter (idOf (row));
+    const auto text = parameter != nullptr ? ui::ValueReadout::formatParameter (row, *parameter) : juce::String();
+
+    switch (row)
+    {
+        case rowKeyLow:         chassisFrame.keyLowText = text; break;
+        case rowKeyHigh:        chassisFrame.keyHighText = text; break;
+        case rowKeySense:       chassisFrame.senseText = text; break;
+        case rowScatterAmount:  chassisFrame.scatterAmountText = text; break;
+        case rowLowCut:
+            chassisFrame.hasLowCut = parameter != nullptr;
+            chassisFrame.lowCutActive = parameter != nullptr && parameter->convertFrom0to1 (parameter->getValue()) >= 20.0f;
+            chassisFrame.lowCutText = chassisFrame.lowCutActive ? text : juce::String ("OFF");
+            break;
+        default: break;
+    }
+}
+
+void BrulatorEditor::refreshNotice()
+{
+    // The generation is read without the lock: the lock is taken only when there is news.
+    auto& updates = UpdateCheck::getInstance();
+    const auto generation = updates.resultGeneration.load();
+
+    if (generation == noticeGeneration)
+        return;
+
+    const juce::ScopedLock lock (updates.lock);
+    chassisFrame.updateAvailable = updates.updateAvailable;
+    chassisFrame.latestVersion = updates.latestVersion;
+    noticeGeneration = generation;
+}
+
+void BrulatorEditor::repaintCanvasAreas (std::initializer_list<juce::Rectangle<int>> canvasAreas)
+{
+    // A pixel more on every side for the antialiased edges of texts and hairlines.
+    for (const auto& area : canvasAreas)
+        repaint (area.toFloat().transformedBy (getCanvasTransform()).getSmallestIntegerContainer().expanded (1));
+}
+
+void BrulatorEditor::repaintScatterCaptions()
+{
+    repaintCanvasAreas ({ layout::scatter::enableLabel, layout::scatter::amountReadout });
 }
 
 void BrulatorEditor::coupleScatterSwitch()
@@ -246,7 +366,7 @@ void BrulatorEditor::coupleScatterSwitch()
     auto& state = processor.getParameterState();
 
     if (ui::ParameterBinding::followAmount (state.getParameter ("scatterAmt"), state.getParameter ("scatterOn")))
-        repaint();
+        repaintScatterCaptions();
 }
 
 void BrulatorEditor::rollScatterSeed()
@@ -284,6 +404,44 @@ float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple) no
                                              (float) area.getHeight() * 0.95f / h0));
 }
 
+float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple, juce::Point<int> frame) noexcept
+{
+    const auto dm = displayMaximum (area, simple);
+
+    if (area.getWidth() < 320 || area.getHeight() < 240 || (frame.x <= 0 && frame.y <= 0))
+        return dm;
+
+    // The window around the editor has to fit as well, in the same share of the display that
+    // the editor alone may take, so that a window placed for a smaller size still fits.
+    const auto h0 = (float) (simple ? canvasHeightSimple : canvasHeightNormal);
+    return juce::jmax (minScale, juce::jmin (dm, ((float) area.getWidth() * 0.98f - (float) frame.x) / (float) canvasWidth,
+                                             ((float) area.getHeight() * 0.95f - (float) frame.y) / h0));
+}
+
+juce::Point<int> BrulatorEditor::hostFrame() const
+{
+    const auto* top = getTopLevelComponent();
+    juce::Point<int> frame;
+
+    if (top != this)
+    {
+        const auto inTop = top->getLocalArea (this, getLocalBounds().toFloat());
+        frame = { juce::roundToInt ((float) top->getWidth() - inTop.getWidth()),
+                  juce::roundToInt ((float) top->getHeight() - inTop.getHeight()) };
+    }
+
+    if (auto* peer = top->getPeer())
+        if (const auto border = peer->getFrameSizeIfPresent())
+            frame += { border->getLeftAndRight(), border->getTopAndBottom() };
+
+    return { juce::jmax (0, frame.x), juce::jmax (0, frame.y) };
+}
+
+float BrulatorEditor::currentDisplayMaximum() const
+{
+    return displayMaximum (currentDisplayArea(), simpleMode, hostFrame());
+}
+
 float BrulatorEditor::defaultScale (juce::Rectangle<int> area) noexcept
 {
     if (area.getWidth() < 320 || area.getHeight() < 240)
@@ -309,38 +467,45 @@ void BrulatorEditor::setSizeLimits()
     // Through the constrainer, which leaves the current size alone: the editor's own
     // setResizeLimits would resize at once and store a scale before the stored one is read.
     const auto h0 = canvasHeight();
-    const auto dm = juce::jmin (maxScale, displayMaximum (currentDisplayArea(), simpleMode));
+    const auto dm = juce::jmin (maxScale, currentDisplayMaximum());
     const auto minHeight = (int) (minScale * (float) h0);
-    auto* limits = getConstrainer();
-    limits->setFixedAspectRatio ((double) canvasWidth / (double) h0);
-    limits->setSizeLimits (minWindowWidth, minHeight,
+    sizeConstrainer.setFixedAspectRatio ((double) canvasWidth / (double) h0);
+    sizeConstrainer.setSizeLimits (minWindowWidth, minHeight,
                                 juce::jmax (minWindowWidth, scaledLength (canvasWidth, dm)),
                                 juce::jmax (minHeight, scaledLength (h0, dm)));
 }
 
-void BrulatorEditor::setWindowSize (juce::Point<int> size)
+void BrulatorEditor::setWindowSize (juce::Point<int> size, float scale)
 {
+    requestedSize = size;
+    requestedScale = scale;
+
     if (getWidth() == size.x && getHeight() == size.y)
         resized();
     else
         setSize (size.x, size.y);
 }
 
+float BrulatorEditor::chosenScale() const
+{
+    const auto stored = processor.getSession().getEditorScale();
+    const auto fromFile = InterfaceSettings::readScale (environment.settingsFile);
+    const auto scale = stored > 0.01f ? stored : fromFile > 0.01f ? fromFile : defaultScale (currentDisplayArea());
+    return juce::jlimit (minScale, maxScale, scale);
+}
+
 void BrulatorEditor::chooseInitialSize()
 {
     setSizeLimits();
 
-    const auto stored = processor.getSession().getEditorScale();
-    const auto fromFile = InterfaceSettings::readScale (environment.settingsFile);
-    auto scale = stored > 0.01f ? stored : fromFile > 0.01f ? fromFile : defaultScale (currentDisplayArea());
-    preferredScale = editorScale = juce::jlimit (minScale, maxScale, scale);
+    preferredScale = editorScale = chosenScale();
 
     applySimpleMode (processor.getSession().isSimpleMode(), false);
 
-    preferredScale = editorScale = juce::jmin (displayMaximum (currentDisplayArea(), simpleMode), preferredScale);
+    preferredScale = editorScale = juce::jmin (currentDisplayMaximum(), preferredScale);
     processor.getSession().setEditorScale (preferredScale);
     initialSizeSet = true;
-    setWindowSize (windowSizeFor (preferredScale, simpleMode));
+    setWindowSize (windowSizeFor (preferredScale, simpleMode), preferredScale);
 }
 
 void BrulatorEditor::applySimpleMode (bool simple, bool resizeWindow)
@@ -367,7 +532,7 @@ void BrulatorEditor::applySimpleMode (bool simple, bool resizeWindow)
     if (resizeWindow)
     {
         // A display too small for the preferred scale in this mode lowers it, as a resize would.
-        const auto dm = displayMaximum (currentDisplayArea(), simpleMode);
+        const auto dm = currentDisplayMaximum();
 
         if (preferredScale > dm)
         {
@@ -375,7 +540,7 @@ void BrulatorEditor::applySimpleMode (bool simple, bool resizeWindow)
             processor.getSession().setEditorScale (preferredScale);
         }
 
-        setWindowSize (windowSizeFor (preferredScale, simpleMode));
+        setWindowSize (windowSizeFor (preferredScale, simpleMode), preferredScale);
     }
 
     repaint();
@@ -391,20 +556,103 @@ juce::AffineTransform BrulatorEditor::getCanvasTransform() const noexcept
 void BrulatorEditor::resized()
 {
     const auto h0 = canvasHeight();
-    const auto dm = displayMaximum (currentDisplayArea(), simpleMode);
-    const auto fit = juce::jmin ((float) getWidth() / (float) canvasWidth, (float) getHeight() / (float) h0);
+    const auto dm = currentDisplayMaximum();
+    const juce::Point<int> size (getWidth(), getHeight());
+    const auto fit = juce::jmin ((float) size.x / (float) canvasWidth, (float) size.y / (float) h0);
     editorScale = fit < minScale ? minScale : juce::jmin (fit, dm, maxScale);
 
-    // Only a size other than the preferred scale's own is a new choice of scale.
-    if (initialSizeSet && juce::Point<int> (getWidth(), getHeight()) != windowSizeFor (preferredScale, simpleMode))
+    // Only a size other than the preferred scale's own is a new choice of scale, and not even
+    // that when it is a host's answer to the size the editor asked for, a few pixels off.
+    if (initialSizeSet && size != windowSizeFor (preferredScale, simpleMode))
     {
-        preferredScale = editorScale;
+        const auto answer = requestedSize.has_value() && std::abs (size.x - requestedSize->x) <= hostSlack
+                         && std::abs (size.y - requestedSize->y) <= hostSlack;
+
+        if (answer)
+        {
+            preferredScale = juce::jlimit (minScale, juce::jmin (dm, maxScale), requestedScale);
+        }
+        else
+        {
+            preferredScale = editorScale;
+            requestedSize.reset();
+        }
+
         processor.getSession().setEditorScale (preferredScale);
     }
 
     canvas.setBounds (0, 0, canvasWidth, h0);
     canvas.setTransform (getCanvasTransform());
     layoutChildren();
+
+    if (initialSizeSet)
+        sizeChanged();
+}
+
+void BrulatorEditor::sizeChanged()
+{
+    // While the corner is dragged, every size is soon followed by the next: kept pixels are
+    // stretched until the size stands still.
+    if (sizeConstrainer.isCornerDragged())
+        resizing = true;
+
+    settle->after (settleMilliseconds);
+}
+
+void BrulatorEditor::sizeSettled()
+{
+    settle->cancel();
+
+    if (resizing)
+    {
+        resizing = false;
+        repaint();
+    }
+
+    if (! sizeConstrainer.isCornerDragged())
+        offerCanvasShape();
+}
+
+void BrulatorEditor::offerCanvasShape()
+{
+    // A host that gave a size of another shape is asked for the size of the canvas it now
+    // shows, once per shape: a host that honours it fits the editor, one that insists keeps
+    // its shape with the canvas centred in it. Rounding and a host's frame are no other shape.
+    const juce::Point<int> size (getWidth(), getHeight());
+    const auto own = windowSizeFor (editorScale, simpleMode);
+    const auto margin = [] (int length) { return juce::jmax (16, length / 50); };
+
+    if (std::abs (size.x - own.x) <= margin (own.x) && std::abs (size.y - own.y) <= margin (own.y))
+        return;
+
+    // A host that answers with shapes in turn is not asked again for any of them.
+    if (std::find (offeredFor.begin(), offeredFor.end(), size) != offeredFor.end())
+        return;
+
+    offeredFor.push_back (size);
+    setWindowSize (own, editorScale);
+}
+
+void BrulatorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    // Placed in a window: once its frame is known, the window has to fit the display.
+    if (initialSizeSet)
+        displayCheck->soon();
+}
+
+void BrulatorEditor::fitToDisplay()
+{
+    setSizeLimits();
+    const auto dm = currentDisplayMaximum();
+
+    if (preferredScale <= dm + 1.0e-4f)
+        return;
+
+    preferredScale = dm;
+    processor.getSession().setEditorScale (preferredScale);
+    setWindowSize (windowSizeFor (preferredScale, simpleMode), preferredScale);
 }
 
 void BrulatorEditor::layoutChildren()
@@ -503,40 +751,17 @@ void BrulatorEditor::paint (juce::Graphics& g)
 
 void BrulatorEditor::paintChassis (juce::Graphics& g)
 {
-    auto& state = processor.getParameterState();
-    const auto readout = [&state] (int row) -> juce::String
-    {
-        auto* parameter = state.getParameter (idOf (row));
-        return parameter != nullptr ? ui::ValueReadout::formatParameter (row, *parameter) : juce::String();
-    };
+    refreshNotice();
 
-    ChassisPainter::Frame frame;
+    // The texts stay as they were made; the rest is the editor's state now.
+    auto& frame = chassisFrame;
     frame.editorArea = getLocalBounds();
     frame.canvasTransform = getCanvasTransform();
     frame.scale = editorScale;
     frame.simpleMode = simpleMode;
     frame.scatterOn = scatterOnButton != nullptr && scatterOnButton->isActive();
     frame.deltaOn = deltaButton != nullptr && deltaButton->isActive();
-    frame.keyLowText = readout (rowKeyLow);
-    frame.keyHighText = readout (rowKeyHigh);
-    frame.senseText = readout (rowKeySense);
-    frame.scatterAmountText = readout (rowScatterAmount);
-
-    if (auto* lowCut = state.getParameter (idOf (rowLowCut)))
-    {
-        const auto hz = lowCut->convertFrom0to1 (lowCut->getValue());
-        frame.hasLowCut = true;
-        frame.lowCutActive = hz >= 20.0f;
-        frame.lowCutText = frame.lowCutActive ? ui::ValueReadout::formatParameter (rowLowCut, *lowCut) : juce::String ("OFF");
-    }
-
-    {
-        auto& updates = UpdateCheck::getInstance();
-        const juce::ScopedLock lock (updates.lock);
-        frame.updateAvailable = updates.updateAvailable;
-        frame.latestVersion = updates.latestVersion;
-    }
-
+    frame.stretchKept = resizing;
     chassis.paint (g, frame);
 }
 

@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/BrowserLauncher.h"
 #include "editor/ChassisPainter.h"
+#include "editor/EditorConstrainer.h"
 #include "editor/SettingsOverlay.h"
 #include "editor/TopNav.h"
 #include "panels/FooterBar.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brulator
@@ -35,7 +37,14 @@ namespace brulator
     processor's session and in the interface settings file and gives the window its size. The
     applied scale is what the window's actual size fits, and drives the transform. The preferred
     scale follows the applied one only when the window is resized to a size other than the one
-    the preferred scale gives, so reopening or switching modes never drifts the size.
+    the preferred scale gives, and other than (within a few pixels, a host's frame) the size
+    the editor itself last asked for, so reopening or switching modes never drifts the size.
+
+    Whatever size a host gives, the whole canvas shows, fitted and centred on the chassis; a
+    host that gave another shape is offered the canvas's own shape once the size stands still.
+    While the editor's corner is dragged, kept pixels are stretched to each new size and made
+    afresh once the drag pauses or ends. The window with the frame around the editor (the
+    Standalone's title bar) is kept within the display's user area.
 
     Message thread only.
 */
@@ -66,6 +75,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     /** Undo (command+Z) and redo (command+Y, command+shift+Z) on the processor's undo manager,
         for the keys no child took; true only when something was undone or redone. The command
@@ -116,17 +126,41 @@ public:
     /** The largest scale the display allows in a mode: 2 without a usable display. */
     static float displayMaximum (juce::Rectangle<int> displayArea, bool simple) noexcept;
 
+    /** The same for a window that adds `frame` pixels to the editor's width and height. */
+    static float displayMaximum (juce::Rectangle<int> displayArea, bool simple, juce::Point<int> frame) noexcept;
+
+    /** What the window around the editor adds to its width and height: the top-level
+        component's own parts (a title bar) and the native frame. */
+    juce::Point<int> hostFrame() const;
+
+    /** A host's size within this many pixels of the size the editor asked for is its answer
+        (its frame taken off), not a new choice of scale. */
+    static constexpr int hostSlack = 4;
+
+    /** How long the size must stand still before kept pixels are made afresh at it. */
+    static constexpr int settleMilliseconds = 200;
+
+    /** Whether kept pixels are being stretched to follow a drag of the corner. */
+    bool isLiveResizing() const noexcept { return resizing; }
+
     /** The scale of a new editor when neither the processor nor the settings file has one. */
     static float defaultScale (juce::Rectangle<int> displayArea) noexcept;
 
 private:
     struct NoticeRepaint;
+    struct Deferred;
 
     int canvasHeight() const noexcept { return simpleMode ? canvasHeightSimple : canvasHeightNormal; }
     juce::Rectangle<int> currentDisplayArea() const;
+    float currentDisplayMaximum() const;
     void setSizeLimits();
-    void setWindowSize (juce::Point<int> size);
+    void setWindowSize (juce::Point<int> size, float scale);
+    float chosenScale() const;
     void chooseInitialSize();
+    void sizeChanged();
+    void sizeSettled();
+    void offerCanvasShape();
+    void fitToDisplay();
     void layoutChildren();
     void paintChassis (juce::Graphics&);
 
@@ -136,6 +170,14 @@ private:
     void addRepaintAttachments();
     void coupleScatterSwitch();
     void rollScatterSeed();
+
+    // The chassis's texts, made again only when what they show changes.
+    void refreshReadout (int row);
+    void refreshNotice();
+
+    // Repaints the editor where canvas rectangles lie (the chassis's captions and readouts).
+    void repaintCanvasAreas (std::initializer_list<juce::Rectangle<int>> canvasAreas);
+    void repaintScatterCaptions();
 
     BrulatorProcessor& processor;
     Environment environment;
@@ -168,12 +210,20 @@ private:
     std::unique_ptr<NoticeRepaint> noticeRepaint;
     juce::TooltipWindow tooltipWindow { this, 700 };
     ChassisPainter chassis;
+    ChassisPainter::Frame chassisFrame;   // the texts refreshed on change, the rest at each paint
+    int noticeGeneration = -1;
     BrowserLauncher pageLauncher { environment.openPage };
 
     float editorScale = 1.4f;
     float preferredScale = 1.4f;
     bool initialSizeSet = false;
+    bool resizing = false;
+    std::optional<juce::Point<int>> requestedSize;   // the size the editor last asked for,
+    float requestedScale = 0.0f;                     // and the scale it asked for it at
+    std::vector<juce::Point<int>> offeredFor;        // the host's shapes answered with the canvas's own
     juce::Random seedRandom;
+    EditorConstrainer sizeConstrainer;
+    std::unique_ptr<Deferred> settle, displayCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrulatorEditor)
 };

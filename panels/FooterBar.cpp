@@ -1,6 +1,7 @@
 #include "panels/FooterBar.h"
 
 #include "panels/PanelDrawing.h"
+#include "ui/KeptComponentImage.h"
 #include "ui/Layout.h"
 #include "ui/TrackedText.h"
 #include "ui/ValueReadout.h"
@@ -41,7 +42,7 @@ FooterBar::FooterBar (UIContext& contextToUse, const VisualState& visualStateToR
 
     addAndMakeVisible (autoGainSwitch);
     addAndMakeVisible (outputKnob);
-    bufferChildren (*this);
+    KeptComponentImage::keepChildrenOf (*this, *context);
 
     if (auto* output = context->state.getParameter (params::paramTable[(size_t) params::rowOutput].id))
         attachments.push_back (std::make_unique<juce::ParameterAttachment> (*output, [this] (float) { repaint(); }));

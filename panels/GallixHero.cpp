@@ -89,30 +89,40 @@ float GallixHero::displayTarget() const
 
 bool GallixHero::animationTick (double dt)
 {
-    const auto panelMoved = GlassPanel::animationTick (dt);
-    const auto paramMoved = paramSmooth.advance (dt);
+    // The panel's hover and breathing keep their time, but the dial draws neither: only the
+    // dial's own picture asks for a repaint.
+    GlassPanel::animationTick (dt);
+    paramSmooth.advance (dt);
     const auto& theme = ThemeManager::getInstance();
 
     display.retarget (displayTarget(), theme.motion.instant, &ease::outQuart);
     const auto displayMoved = display.advance (dt);
     const auto intensity = display.current;
+    onlyMotionMoved = false;
 
     if (theme.reduceMotion || ! (intensity > 0.015f))
     {
         phaseClock = 0.0;
-        return panelMoved || paramMoved || displayMoved;
+        return displayMoved;
     }
 
     phaseClock += dt;
 
     if (phaseClock < motionStep)
-        return panelMoved || paramMoved || displayMoved;
+        return displayMoved;
 
     const auto step = std::floor (phaseClock * 12.0) / 12.0;
     phaseClock -= step;
     phases.ambient = wrapped (phases.ambient + (float) (step / 3.0));
     phases.heat = wrapped (phases.heat + (float) (step * (0.12 + 1.88 * std::pow ((double) intensity, 1.25))));
+    onlyMotionMoved = ! displayMoved;
     return true;
+}
+
+juce::Rectangle<int> GallixHero::animationRegion()
+{
+    // A step of the ambient motion alone changes only what it moves; anything else, all of it.
+    return onlyMotionMoved ? HeroPainter::motionArea (paintValues()) : juce::Rectangle<int>();
 }
 
 HeroPaintValues GallixHero::paintValues() const
@@ -123,7 +133,7 @@ HeroPaintValues GallixHero::paintValues() const
 
 void GallixHero::paint (juce::Graphics& g)
 {
-    painter.paint (g, paintValues(), valueText);
+    painter.paint (g, paintValues(), valueText, PixelGrid::of (*this, g), context->isResizing());
 }
 
 //==============================================================================

@@ -60,6 +60,9 @@ public:
     /** What the next paint draws from, derived from the current size, intensity and phases. */
     HeroPaintValues paintValues() const;
 
+    /** Starts decoding the images the dial draws at this scale, ahead of its first paint. */
+    void prefetchImages (float scale) const { painter.prefetch (scale); }
+
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -70,6 +73,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool animationTick (double dt) override;
+    juce::Rectangle<int> animationRegion() override;
 
 private:
     void parameterChanged();
@@ -90,6 +94,7 @@ private:
     Tween paramSmooth, display;
     Phases phases;
     double phaseClock = 0.0;
+    bool onlyMotionMoved = false;   // the last tick moved the ambient motion and nothing else
     juce::String valueText;
     HeroPainter painter { mascot, bezel };
 

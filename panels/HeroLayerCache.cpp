@@ -3,6 +3,8 @@
 #include "dsp/ApproximatelyEqual.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace brulator::ui
 {
@@ -13,41 +15,20 @@ bool HeroLayerCache::Key::matches (const Key& other) const
         && text == other.text;
 }
 
+juce::String HeroLayerCache::Key::toString() const
+{
+    // The intensity's bits: kept pixels are shared only where they are exactly the same.
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &intensity, sizeof (bits));
+    return juce::String::toHexString ((juce::int64) bits) + "/" + juce::String (width) + "x" + juce::String (height) + "/" + text;
+}
+
 juce::Rectangle<int> HeroLayerCache::aligned (juce::Rectangle<float> area)
 {
     const auto down = [] (float x) { return 4 * (int) std::floor (x / 4.0f); };
     const auto up = [] (float x) { return 4 * (int) std::ceil (x / 4.0f); };
     return juce::Rectangle<int>::leftTopRightBottom (down (area.getX()), down (area.getY()),
                                                      up (area.getRight()), up (area.getBottom()));
-}
-
-void HeroLayerCache::clear()
-{
-    image = {};
-}
-
-bool HeroLayerCache::isKeptFor (juce::Rectangle<int> area, float scale, const Key& key) const
-{
-    return image.isValid() && keptArea == area && std::abs (keptScale - scale) < 1.0e-4f && keptKey.matches (key);
-}
-
-juce::Image& HeroLayerCache::prepare (juce::Rectangle<int> area, float scale, const Key& key)
-{
-    image = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale)),
-                         juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale)), true);
-    keptArea = area;
-    keptScale = scale;
-    keptKey = key;
-    return image;
-}
-
-void HeroLayerCache::drawKept (juce::Graphics& g) const
-{
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setColour (juce::Colours::white);
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) keptArea.getWidth() / (float) image.getWidth(),
-                                                                 (float) keptArea.getHeight() / (float) image.getHeight())
-                                       .translated ((float) keptArea.getX(), (float) keptArea.getY()));
 }
 
 } // namespace brulator::ui

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "ui/KeptImage.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace brulator::ui
 {
 
-/** A run of the hero dial's layers that follows nothing but the intensity (and the size, the
-    output's pixel scale and, for the front layers, the value text), kept as pixels while those
-    stand still.
+/** A run of the hero dial's layers that follows nothing but the intensity (and the size and, for
+    the front layers, the value text), kept as pixels while those stand still.
 
     While the dial is at rest only its ambient motion moves, so most layers are the same from
-    one frame to the next: they are drawn once into an image at the output's pixel scale and
-    then copied. While the intensity changes, keeping them would cost a copy on top of every
-    drawing, so they are drawn straight into the output instead. Message thread only.
+    one frame to the next: they are drawn once over whole output pixels and then copied (and
+    shared with every other dial showing the same). While the intensity changes, keeping them
+    would cost a copy on top of every drawing, so they are drawn straight into the output
+    instead. Message thread only.
 */
 class HeroLayerCache
 {
@@ -25,16 +27,24 @@ public:
         juce::String text;
 
         bool matches (const Key& other) const;
+
+        /** The key's exact text, for sharing the pixels. */
+        juce::String toString() const;
     };
 
     /** Draws the layers over area (logical pixels of the output): from the kept pixels when
-        they were drawn for this key and scale; otherwise straight into g, or, with keep set,
-        into fresh kept pixels first. The layers draw in the output's own coordinates and must
-        not reach outside area. */
+        they were drawn for this key at this grid (or at any grid, with stretch set, while the
+        window is being resized); otherwise straight into g, or, with keep set, into fresh kept
+        pixels first. The layers draw in the output's own coordinates and must not reach
+        outside area. `name` tells this run from the dial's others. */
     template <typename Layers>
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, float scale, const Key& key, bool keep, Layers&& layers)
+    void draw (juce::Graphics& g, const char* name, juce::Rectangle<int> area, const PixelGrid& grid, const Key& key,
+               bool keep, bool stretch, Layers&& layers)
     {
-        if (! isKeptFor (area, scale, key))
+        const auto id = juce::String (name) + "/" + key.toString();
+        const auto bounds = area.toFloat();
+
+        if (! kept.holds (id, bounds, grid, stretch))
         {
             if (! keep)
             {
@@ -43,33 +53,22 @@ public:
                 return;
             }
 
-            juce::Graphics offscreen (prepare (area, scale, key));
-            offscreen.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
-                                        .scaled (scale));
-            layers (offscreen);
+            kept.keep (id, bounds, grid, [&layers] (juce::Graphics& offscreen) { layers (offscreen); });
         }
 
-        drawKept (g);
+        kept.draw (g);
     }
 
     /** Forgets the kept pixels. */
-    void clear();
+    void clear() { kept.clear(); }
 
-    bool isKept() const noexcept { return image.isValid(); }
+    bool isKept() const noexcept { return kept.isKept(); }
 
-    /** The area grown outward to whole multiples of 4 logical pixels, so that it starts and
-        ends on whole output pixels at every scale in quarter steps. */
+    /** The area grown outward to whole multiples of 4 logical pixels. */
     static juce::Rectangle<int> aligned (juce::Rectangle<float> area);
 
 private:
-    bool isKeptFor (juce::Rectangle<int> area, float scale, const Key& key) const;
-    juce::Image& prepare (juce::Rectangle<int> area, float scale, const Key& key);
-    void drawKept (juce::Graphics& g) const;
-
-    juce::Image image;
-    juce::Rectangle<int> keptArea;
-    float keptScale = 0.0f;
-    Key keptKey;
+    KeptImage kept;
 };
 
 } // namespace brulator::ui

@@ -5,7 +5,10 @@
 #include "ui/ThemeManager.h"
 #include "ui/TrackedText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace brulator::ui
 {
@@ -52,18 +55,29 @@ namespace
 
     float fraction (float x) { return x - std::floor (x); }
 
-    // Kept pixels are reused only at the pixel scale they were drawn at.
-    bool sameScale (float a, float b) { return std::abs (a - b) < 1.0e-4f; }
-
-    // Draws the frame `factor` times larger than wanted, then halves it down step by step: one
-    // resampling pass from a much larger source would skip most of its pixels.
-    juce::Image renderFrame (const SpriteSheet& sheet, int frame, int width, int height)
+    // A float's exact bits as text, for the keys of kept pixels.
+    juce::String bitsOf (float x)
     {
-        const auto source = sheet.resolveImage ((float) width / (float) juce::jmax (1, sheet.frameWidth));
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return juce::String::toHexString ((juce::int64) bits);
+    }
+
+    // Draws the frame into its area's place on the image's pixels, `factor` times larger than
+    // wanted, then halves it down step by step: one resampling pass from a much larger source
+    // would skip most of its pixels. The frame is drawn in the image's own pixels, so that the
+    // sheet picks its density by the size it is drawn at; it lands on whole pixels there.
+    juce::Image renderFrame (const SpriteSheet& sheet, int frame, juce::Rectangle<float> area,
+                             juce::Rectangle<int> pixels, const juce::AffineTransform& toImage)
+    {
+        const auto width = pixels.getWidth(), height = pixels.getHeight();
+        const auto target = area.transformedBy (toImage);
+        const auto drawnWidth = juce::jmax (1, juce::roundToInt (target.getWidth()));
+        const auto source = sheet.resolveImage ((float) drawnWidth / (float) juce::jmax (1, sheet.frameWidth));
         const auto cellWidth = source.getWidth() / juce::jmax (sheet.columns, 1);
         int factor = 1;
 
-        while (width * factor * 2 <= cellWidth)
+        while (drawnWidth * factor * 2 <= cellWidth)
             factor *= 2;
 
         juce::Image image (juce::Image::ARGB, width * factor, height * factor, true);
@@ -71,7 +85,7 @@ namespace
         {
             juce::Graphics g (image);
             g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            sheet.drawFrameInternal (g, frame, image.getBounds().toFloat(), 1.0f, false);
+            sheet.drawFrameInternal (g, frame, target * (float) factor, 1.0f, false);
         }
 
         for (; factor > 1; factor /= 2)
@@ -145,6 +159,13 @@ HeroPainter::HeroPainter (const SpriteSheet& mascotSheet, const SpriteSheet& bez
 {
 }
 
+void HeroPainter::prefetch (float outputScale) const
+{
+    // The sheets pick their density by the width a frame is drawn at.
+    mascot.prefetch (mascotCell * outputScale / (float) juce::jmax (1, mascot.frameWidth));
+    bezel.prefetch (bezelSize * outputScale / (float) juce::jmax (1, bezel.frameWidth));
+}
+
 bool HeroPainter::hasMascot() const { return sheetLoads (mascot); }
 bool HeroPainter::hasBezel() const { return sheetLoads (bezel); }
 
@@ -162,7 +183,17 @@ bool HeroPainter::keepsLayers() const
 // which they do not touch, so that the steady pieces around them can be kept as one run.
 void HeroPainter::paint (juce::Graphics& g, const Values& v, const juce::String& valueText)
 {
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    PixelGrid onWholePixels;
+    onWholePixels.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    paint (g, v, valueText, onWholePixels, false);
+}
+
+void HeroPainter::paint (juce::Graphics& g, const Values& v, const juce::String& valueText, const PixelGrid& outputGrid,
+                         bool stretchKept)
+{
+    grid = outputGrid;
+    stretch = stretchKept;
+    framesDrawn.clear();
 
     // Layers are kept once the intensity has stood still for a frame: while it moves, every
     // frame draws them anyway, and copying them as well would only add to that.
@@ -172,19 +203,20 @@ void HeroPainter::paint (juce::Graphics& g, const Values& v, const juce::String&
 
     const auto cell = mascotCellOf (v);
 
-    plateLayers.draw (g, HeroLayerCache::aligned (circle (v.centre, 230.0f)), scale, key, keep, [&] (juce::Graphics& layer)
+    plateLayers.draw (g, "plate", HeroLayerCache::aligned (circle (v.centre, 230.0f)), grid, key, keep, stretch,
+                      [&] (juce::Graphics& layer)
     {
         backDisc (layer, v);
-        heatedPlate (layer, v, scale);
+        heatedPlate (layer, v);
     });
 
     flameRotor (g, v);
     faceRingsAndSpokes (g, v);
     rails (g, v);
-    glows (g, v, scale);
+    glows (g, v);
     heaterRows (g, v);
 
-    fixtureLayers.draw (g, fixtureArea (v), scale, key, keep, [&] (juce::Graphics& layer)
+    fixtureLayers.draw (g, "fixture", fixtureArea (v), grid, key, keep, stretch, [&] (juce::Graphics& layer)
     {
         heatRing (layer, v);
         lamps (layer, v);
@@ -193,9 +225,10 @@ void HeroPainter::paint (juce::Graphics& g, const Values& v, const juce::String&
 
     pedestalHotLine (g, v);
 
-    mascotLayers.draw (g, HeroLayerCache::aligned (cell.expanded (2.0f)), scale, key, keep, [&] (juce::Graphics& layer)
+    mascotLayers.draw (g, "mascot", HeroLayerCache::aligned (cell.expanded (2.0f)), grid, key, keep, stretch,
+                       [&] (juce::Graphics& layer)
     {
-        mascotLayer (layer, v, scale);
+        mascotLayer (layer, v);
         rivetBodies (layer, v);
     });
 
@@ -204,14 +237,41 @@ void HeroPainter::paint (juce::Graphics& g, const Values& v, const juce::String&
 
     auto glassKey = key;
     glassKey.text = valueText;
-    glassLayers.draw (g, glassArea (v), scale, glassKey, keep, [&] (juce::Graphics& layer)
+    glassLayers.draw (g, "glass", glassArea (v), grid, glassKey, keep, stretch, [&] (juce::Graphics& layer)
     {
         lowerShade (layer, v);
         glassGlint (layer, v);
         rimGlint (layer, v);
-        bezelAndValue (layer, v, scale);
+        bezelAndValue (layer, v);
         valueTextLayer (layer, v, valueText);
     });
+
+    // Only the pixels in use stay held: a frame made while the intensity swept past it, or what
+    // a kept run of layers already shows, goes back to the shared cache, which keeps it a
+    // little longer for the next sweep.
+    for (auto it = mascotFrames.begin(); it != mascotFrames.end();)
+        it = std::find (framesDrawn.begin(), framesDrawn.end(), it->first) == framesDrawn.end() ? mascotFrames.erase (it)
+                                                                                            : std::next (it);
+
+    if (plateLayers.isKept())
+        hotGlowImage.clear();
+
+    if (mascotLayers.isKept())
+        heatGlow.clear();
+
+    if (glassLayers.isKept())
+    {
+        bezelFrame.clear();
+        bezelTint.clear();
+    }
+}
+
+juce::Rectangle<int> HeroPainter::motionArea (const Values& v)
+{
+    // The glows are drawn at whole pixels from the centre less 110; a pixel more on each side.
+    const juce::Point<int> glowOrigin ((int) (v.centre.x - 110.0f), (int) (v.centre.y - 110.0f));
+    return juce::Rectangle<int> (glowOrigin.x, glowOrigin.y, 220, 220).expanded (1)
+        .getIntersection ({ 0, 0, v.width, v.height });
 }
 
 juce::Rectangle<float> HeroPainter::mascotCellOf (const Values& v)
@@ -237,54 +297,56 @@ juce::Rectangle<int> HeroPainter::glassArea (const Values& v)
 }
 
 //==============================================================================
-juce::Image HeroPainter::scaledFrame (const SpriteSheet& sheet, ScaledFrames& kept, int frame,
-                                             juce::Rectangle<float> area, float scale, size_t keep)
+bool HeroPainter::usable (const KeptImage& kept, const juce::String& key, juce::Rectangle<float> area) const
 {
-    if (! sameScale (kept.scale, scale) || kept.area != area)
-        kept = { scale, area, {} };
+    return kept.holds (key, area, grid, stretch);
+}
 
-    for (auto it = kept.frames.begin(); it != kept.frames.end(); ++it)
+const KeptImage& HeroPainter::spriteFrame (const SpriteSheet& sheet, KeptImage& kept, int index, juce::Rectangle<float> area)
+{
+    const auto key = sheet.fileName + "#" + juce::String (index);
+
+    if (! usable (kept, key, area))
     {
-        if (it->first == frame)
+        kept.keepMade (key, area, grid, [&] (juce::Rectangle<int> pixels, const juce::AffineTransform& toImage)
         {
-            if (std::next (it) != kept.frames.end())
-                std::rotate (it, std::next (it), kept.frames.end());
-
-            return kept.frames.back().second;
-        }
+            return renderFrame (sheet, index, area, pixels, toImage);
+        }, true);
     }
 
-    if (kept.frames.size() >= keep)
-        kept.frames.erase (kept.frames.begin());
-
-    const auto width = juce::jmax (1, juce::roundToInt (area.getWidth() * scale));
-    const auto height = juce::jmax (1, juce::roundToInt (area.getHeight() * scale));
-    kept.frames.emplace_back (frame, renderFrame (sheet, frame, width, height));
-    return kept.frames.back().second;
+    return kept;
 }
 
-void HeroPainter::drawScaled (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, float opacity)
+const KeptImage& HeroPainter::mascotFrame (int index, juce::Rectangle<float> area)
 {
-    if (! image.isValid() || opacity <= 0.0f)
-        return;
+    if (std::find (framesDrawn.begin(), framesDrawn.end(), index) == framesDrawn.end())
+        framesDrawn.push_back (index);
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setColour (withAlpha (juce::Colours::white, opacity));
-    g.drawImageTransformed (image, juce::AffineTransform::scale (area.getWidth() / (float) image.getWidth(),
-                                                                 area.getHeight() / (float) image.getHeight())
-                                       .translated (area.getX(), area.getY()));
+    return spriteFrame (mascot, mascotFrames[index], index, area);
 }
 
-void HeroPainter::drawGlow (juce::Graphics& g, int size, juce::Colour colour, juce::Point<int> topLeft, float opacity,
-                            float scale)
+void HeroPainter::drawGlow (juce::Graphics& g, KeptImage& kept, int size, juce::Colour colour, juce::Point<int> topLeft,
+                            float opacity)
+{
+    const auto area = juce::Rectangle<int> (topLeft.x, topLeft.y, size, size).toFloat();
+    const auto key = "glow/" + juce::String::toHexString (colour.getARGB());
+
+    if (! usable (kept, key, area))
+        kept.keep (key, area, grid, [&] (juce::Graphics& offscreen) { drawGlowOnce (offscreen, size, colour, topLeft, 1.0f); });
+
+    kept.draw (g, opacity);
+}
+
+void HeroPainter::drawGlowOnce (juce::Graphics& g, int size, juce::Colour colour, juce::Point<int> topLeft, float opacity) const
 {
     const juce::Graphics::ScopedSaveState saved (g);
     g.setColour (withAlpha (juce::Colours::white, opacity));
     auto& cache = AssetCache::getInstance();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // Unscaled in logical pixels. On a denser output the glow is made at the output's own size
-    // instead of being stretched: the same light, without resampling every frame.
-    if (sameScale (scale, 1.0f))
+    // instead of being stretched.
+    if (std::abs (scale - 1.0f) < 1.0e-4f)
     {
         g.drawImageAt (cache.radialGlow (size, colour), topLeft.x, topLeft.y);
         return;
@@ -295,23 +357,28 @@ void HeroPainter::drawGlow (juce::Graphics& g, int size, juce::Colour colour, ju
                                        .translated ((float) topLeft.x, (float) topLeft.y));
 }
 
-const juce::Image& HeroPainter::maskedGlow (MaskedGlow& kept, const juce::Image& mask, juce::Rectangle<float> area,
-                                           float scale, int frame, float amount, bool overMask,
-                                           const std::function<juce::ColourGradient()>& brush)
+const KeptImage& HeroPainter::maskedGlow (KeptImage& kept, const KeptImage& mask, const juce::String& key, bool overMask,
+                                          const std::function<juce::ColourGradient()>& brush)
 {
-    if (kept.image.isValid() && sameScale (kept.scale, scale) && kept.area == area && kept.frame == frame
-        && approximatelyEqual (kept.amount, amount))
-        return kept.image;
+    const auto maskKey = key + "/over/" + juce::String::toHexString (mask.getImage().getWidth()) + (overMask ? "m" : "");
 
-    // The brush is given in the hero's coordinates; the mask's pixels cover the area at scale.
+    if (kept.holds (maskKey, mask.getArea(), mask.getGrid(), stretch))
+        return kept;
+
+    // Made at the mask's own pixels: the brush is given in the hero's coordinates.
+    const auto& maskGrid = mask.getGrid();
+    const auto toPixels = maskGrid.toImage (mask.getPixels());
     auto inPixels = brush();
-    const auto toPixels = juce::AffineTransform::translation (-area.getX(), -area.getY())
-                              .scaled ((float) mask.getWidth() / area.getWidth(), (float) mask.getHeight() / area.getHeight());
     inPixels.point1 = inPixels.point1.transformedBy (toPixels);
     inPixels.point2 = inPixels.point2.transformedBy (toPixels);
+    const auto& maskImage = mask.getImage();
 
-    kept = { maskedBrush (mask, inPixels, overMask), scale, area, frame, amount };
-    return kept.image;
+    kept.keepMade (maskKey, mask.getArea(), maskGrid, [&] (juce::Rectangle<int>, const juce::AffineTransform&)
+    {
+        return maskedBrush (maskImage, inPixels, overMask);
+    });
+
+    return kept;
 }
 
 //==============================================================================
@@ -331,7 +398,7 @@ void HeroPainter::backDisc (juce::Graphics& g, const Values& v) const
 // 2. The heated plate inside the disc: its fill and heat, the plate with its slots and screws,
 //    and the face. Of all that sits inside the disc's circle only the plate's corners reach
 //    its edge, so only the plate is drawn clipped to it; a clip costs on every shape inside it.
-void HeroPainter::heatedPlate (juce::Graphics& g, const Values& v, float scale)
+void HeroPainter::heatedPlate (juce::Graphics& g, const Values& v)
 {
     const auto& colours = ThemeManager::getInstance().color;
     const auto e = v.energy;
@@ -347,10 +414,7 @@ void HeroPainter::heatedPlate (juce::Graphics& g, const Values& v, float scale)
     g.fillEllipse (square (v.origin.translated (5.0f, 5.0f), 205.625f));
 
     if (v.hot > 0.001f)
-    {
-        const auto glow = hotGlow (v, scale);   // sets the area it covers
-        drawScaled (g, glow, hotGlowArea.toFloat(), 0.18f * v.hot);
-    }
+        hotGlow (g, v);
 
     const auto plate = plateArea (v);
 
@@ -391,26 +455,24 @@ void HeroPainter::heatedPlate (juce::Graphics& g, const Values& v, float scale)
 
 // The glow of the hot plate keeps its shape; only its strength changes. It is drawn once at
 // full strength and laid on with the strength as its opacity.
-juce::Image HeroPainter::hotGlow (const Values& v, float scale)
+void HeroPainter::hotGlow (juce::Graphics& g, const Values& v)
 {
-    const auto area = HeroLayerCache::aligned (square (v.origin.translated (9.0f, 9.0f), 197.625f));
+    const auto area = HeroLayerCache::aligned (square (v.origin.translated (9.0f, 9.0f), 197.625f)).toFloat();
+    const auto key = "hot/" + v.centre.toString();
 
-    if (hotGlowImage.isValid() && sameScale (hotGlowScale, scale) && hotGlowArea == area)
-        return hotGlowImage;
+    if (! usable (hotGlowImage, key, area))
+    {
+        hotGlowImage.keep (key, area, grid, [&v] (juce::Graphics& glow)
+        {
+            const juce::Colour flame (0xffff4a1c);
+            const auto cx = v.centre.x, cy = v.centre.y;
+            glow.setGradientFill (juce::ColourGradient (flame, cx, cy + Values::discRadius - 34.0f,
+                                                        flame.withAlpha ((juce::uint8) 0), cx, cy - 52.0f, true));
+            glow.fillEllipse (square (v.origin.translated (9.0f, 9.0f), 197.625f));
+        });
+    }
 
-    hotGlowImage = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
-                                juce::roundToInt ((float) area.getHeight() * scale), true);
-    hotGlowScale = scale;
-    hotGlowArea = area;
-
-    juce::Graphics g (hotGlowImage);
-    g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
-    const juce::Colour flame (0xffff4a1c);
-    const auto cx = v.centre.x, cy = v.centre.y;
-    g.setGradientFill (juce::ColourGradient (flame, cx, cy + Values::discRadius - 34.0f,
-                                             flame.withAlpha ((juce::uint8) 0), cx, cy - 52.0f, true));
-    g.fillEllipse (square (v.origin.translated (9.0f, 9.0f), 197.625f));
-    return hotGlowImage;
+    hotGlowImage.draw (g, withAlpha (juce::Colours::white, 0.18f * v.hot).getFloatAlpha());
 }
 
 juce::Rectangle<float> HeroPainter::plateArea (const Values& v)
@@ -518,7 +580,7 @@ void HeroPainter::rails (juce::Graphics& g, const Values& v) const
 
 //==============================================================================
 // 3. Three glows over the plate, breathing with the ambient phase.
-void HeroPainter::glows (juce::Graphics& g, const Values& v, float scale) const
+void HeroPainter::glows (juce::Graphics& g, const Values& v)
 {
     const auto& colours = ThemeManager::getInstance().color;
     const juce::Point<int> at ((int) (v.centre.x - 110.0f), (int) (v.centre.y - 110.0f));
@@ -529,12 +591,14 @@ void HeroPainter::glows (juce::Graphics& g, const Values& v, float scale) const
         { colours.ember300, 0.14f * v.glow * v.hot },
     };
 
-    for (const auto& [colour, opacity] : layers)
+    for (size_t i = 0; i < std::size (layers); ++i)
     {
+        const auto& [colour, opacity] = layers[i];
+
         if (opacity <= 0.001f)
             continue;
 
-        drawGlow (g, 220, colour, at, juce::jmin (1.0f, opacity), scale);
+        drawGlow (g, glowImages[i], 220, colour, at, juce::jmin (1.0f, opacity));
     }
 }
 
@@ -709,12 +773,9 @@ void HeroPainter::pedestalHotLine (juce::Graphics& g, const Values& v) const
 
 //==============================================================================
 // 7. The mascot: its frame crossfaded by intensity, then a heat glow masked by the frame.
-void HeroPainter::mascotLayer (juce::Graphics& g, const Values& v, float scale)
+void HeroPainter::mascotLayer (juce::Graphics& g, const Values& v)
 {
     const auto cell = mascotCellOf (v);
-
-    // The whole sheet is kept, so that a sweep never resamples a frame again.
-    const auto framesKept = (size_t) juce::jmax (1, mascot.frameCount);
 
     if (! hasMascot())
     {
@@ -722,15 +783,16 @@ void HeroPainter::mascotLayer (juce::Graphics& g, const Values& v, float scale)
         return;
     }
 
-    drawScaled (g, scaledFrame (mascot, mascotFrames, v.frame, cell, scale, framesKept), cell, 1.0f);
+    mascotFrame (v.frame, cell).draw (g);
 
     if (v.crossfade)
-        drawScaled (g, scaledFrame (mascot, mascotFrames, v.nextFrame, cell, scale, framesKept), cell, v.frameMix);
+        mascotFrame (v.nextFrame, cell).draw (g, v.frameMix);
 
     if (v.heatMask > 0.001f)
     {
-        const auto mask = scaledFrame (mascot, mascotFrames, v.maskFrame, cell, scale, framesKept);
-        const auto& glow = maskedGlow (heatGlow, mask, cell, scale, v.maskFrame, v.heatMask, false, [&]
+        const auto& mask = mascotFrame (v.maskFrame, cell);
+        const auto key = "heat/" + juce::String (v.maskFrame) + "/" + bitsOf (v.heatMask);
+        maskedGlow (heatGlow, mask, key, false, [&]
         {
             const auto q = v.heatMask;
             juce::ColourGradient brush (juce::Colour (0x00ff7a22), v.centre.x, cell.getY() + 33.84f,
@@ -738,8 +800,7 @@ void HeroPainter::mascotLayer (juce::Graphics& g, const Values& v, float scale)
             brush.addColour (0.35, withAlpha (juce::Colour (0xffff7a22), 0.12f * q));
             brush.addColour (0.58, withAlpha (juce::Colour (0xffff5a12), 0.38f * q));
             return brush;
-        });
-        drawScaled (g, glow, cell, 1.0f);
+        }).draw (g);
     }
 }
 
@@ -886,7 +947,7 @@ void HeroPainter::rimGlint (juce::Graphics& g, const Values& v) const
 
 //==============================================================================
 // 13. The bezel, tinted by the heat, its rings, the value arc and its glowing tip.
-void HeroPainter::bezelAndValue (juce::Graphics& g, const Values& v, float scale)
+void HeroPainter::bezelAndValue (juce::Graphics& g, const Values& v)
 {
     const auto& colours = ThemeManager::getInstance().color;
     const auto cx = v.centre.x, cy = v.centre.y;
@@ -900,24 +961,24 @@ void HeroPainter::bezelAndValue (juce::Graphics& g, const Values& v, float scale
     }
 
     const auto area = juce::Rectangle<float> (cx - 138.0f, cy - 138.0f, bezelSize, bezelSize);
-    const auto image = scaledFrame (bezel, bezelFrames, 0, area, scale, 1);
+    const auto& image = spriteFrame (bezel, bezelFrame, 0, area);
     const auto heat = v.heat;
 
     if (heat > 0.001f)
     {
         // The bezel with its tint laid over it, made once per heat.
-        drawScaled (g, maskedGlow (bezelTint, image, area, scale, 0, heat, true, [&]
+        maskedGlow (bezelTint, image, "tint/" + bitsOf (heat), true, [&]
         {
             juce::ColourGradient brush (withAlpha (v.heatColour, 0.82f * heat), cx, cy,
                                         withAlpha (juce::Colour (0xffc9944b), 0.28f * heat), cx, cy - 120.0f, true);
             brush.addColour (0.7, withAlpha (v.heatColour, 0.76f * heat));
             brush.addColour (0.87, withAlpha (juce::Colour (0xffb64b2d), 0.54f * heat));
             return brush;
-        }), area, 1.0f);
+        }).draw (g);
     }
     else
     {
-        drawScaled (g, image, area, 1.0f);
+        image.draw (g);
     }
 
     const juce::Point<float> q (cx - 120.0f, cy - 120.0f);
@@ -938,7 +999,7 @@ void HeroPainter::bezelAndValue (juce::Graphics& g, const Values& v, float scale
     valueArc (g, v, 93.0f, 6.0f, scaledAlpha (colours.canvas, 0.55f));
 
     const auto tip = Values::along (v.centre, 93.0f, v.angle);
-    drawGlow (g, 26, juce::Colours::white.withAlpha ((juce::uint8) 140), { (int) tip.x - 13, (int) tip.y - 13 }, 1.0f, scale);
+    drawGlowOnce (g, 26, juce::Colours::white.withAlpha ((juce::uint8) 140), { (int) tip.x - 13, (int) tip.y - 13 }, 1.0f);
     g.setColour (colours.ember300);
     g.fillEllipse (circle (tip, 10.0f));
 }

@@ -3,6 +3,7 @@
 #include "dsp/ApproximatelyEqual.h"
 #include "dsp/LfoShapes.h"
 #include "panels/PanelDrawing.h"
+#include "ui/KeptComponentImage.h"
 #include "ui/Layout.h"
 #include "ui/ParameterBinding.h"
 #include "ui/TrackedText.h"
@@ -124,7 +125,7 @@ LfoPanel::LfoPanel (UIContext& contextToUse, const VisualState& visualStateToRea
                       "Constant-power auto-pan. Does nothing in mono.");
     buildDestination (destinations[3], params::rowLfoBruleOn, params::rowLfoBruleDepth, "BRULE",
                       "Swings the macro itself. The bird moves with it.");
-    bufferChildren (*this);
+    KeptComponentImage::keepChildrenOf (*this, *context);
 }
 
 LfoPanel::~LfoPanel() = default;

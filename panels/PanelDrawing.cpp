@@ -61,12 +61,6 @@ void drawWellReadout (juce::Graphics& g, const juce::String& text, juce::Rectang
     drawTrackedText (g, text, box, fits ? TypeRole::value : TypeRole::micro, juce::Justification::centred);
 }
 
-void bufferChildren (juce::Component& panel)
-{
-    for (auto* child : panel.getChildren())
-        child->setBufferedToImage (true);
-}
-
 juce::String fixedDecimals (double value, int decimals)
 {
     char buffer[64];

@@ -42,10 +42,6 @@ void drawUnderlinedReadout (juce::Graphics& g, const juce::String& text, juce::R
     role when the value role would not fit inside the well. */
 void drawWellReadout (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Colour colour);
 
-/** Lets every child of a panel keep its last painting as an image, redrawn only where the
-    child repaints itself: a panel's repaint then costs its own layers, not its knobs'. */
-void bufferChildren (juce::Component& panel);
-
 /** A value with exactly `decimals` decimals, a point as the decimal mark whatever the locale. */
 juce::String fixedDecimals (double value, int decimals);
 

@@ -1,6 +1,7 @@
 #include "panels/ShapeStrip.h"
 
 #include "panels/PanelDrawing.h"
+#include "ui/KeptComponentImage.h"
 #include "ui/Layout.h"
 #include "ui/TrackedText.h"
 #include "ui/ValueReadout.h"
@@ -40,7 +41,7 @@ ShapeStrip::ShapeStrip (UIContext& contextToUse, const VisualState&)
     addAndMakeVisible (pitchKnob);
     addAndMakeVisible (modeChoice);
     addAndMakeVisible (blendKnob);
-    bufferChildren (*this);
+    KeptComponentImage::keepChildrenOf (*this, *context);
 
     if (auto* blend = context->state.getParameter (params::paramTable[(size_t) params::rowPitchBlend].id))
     {

@@ -469,32 +469,24 @@ void SpectrumPanel::paint (juce::Graphics& g)
 
 void SpectrumPanel::paintBackdrop (juce::Graphics& g, const Frame& f)
 {
-    // The well's gradients are most of a frame's cost and never move: they are painted into
-    // an image at the device's own pixel size and copied pixel for pixel.
-    const auto scale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto width = juce::roundToInt (std::ceil ((float) getWidth() * scale));
-    const auto height = juce::roundToInt (std::ceil ((float) getHeight() * scale));
+    // The well's gradients are most of a frame's cost and never move: they are kept over whole
+    // output pixels and copied.
+    const auto key = juce::String ("spectrum/") + juce::String (getWidth()) + "x" + juce::String (getHeight())
+                   + (expanded ? "/expanded" : "");
+    const auto area = getLocalBounds().toFloat();
+    const auto grid = PixelGrid::of (*this, g);
 
-    if (backdrop.getWidth() != width || backdrop.getHeight() != height || backdropScale != scale
-        || backdropExpanded != expanded)
+    if (! backdrop.holds (key, area, grid, context->isResizing()))
     {
-        backdrop = juce::Image (juce::Image::ARGB, width, height, true);
-        backdropScale = scale;
-        backdropExpanded = expanded;
-
-        juce::Graphics layer (backdrop);
-        layer.addTransform (juce::AffineTransform::scale (scale));
-        paintTopEdge (layer);
-        paintWell (layer, f);
-        paintScaleLabels (layer, f);
+        backdrop.keep (key, area, grid, [this, &f] (juce::Graphics& layer)
+        {
+            paintTopEdge (layer);
+            paintWell (layer, f);
+            paintScaleLabels (layer, f);
+        });
     }
 
-    // Nearest pixels: at a scale that puts the panel between device pixels, the copy moves
-    // by under half a pixel instead of blurring.
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+    backdrop.draw (g);
 }
 
 void SpectrumPanel::paintTopEdge (juce::Graphics& g) const

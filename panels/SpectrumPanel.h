@@ -6,6 +6,7 @@
 #include "panels/ResonanceSearch.h"
 #include "panels/SpectrumGeometry.h"
 #include "ui/AnimatedComponent.h"
+#include "ui/KeptImage.h"
 #include "ui/ParameterGestureWatch.h"
 #include "ui/Tween.h"
 #include "ui/UIContext.h"
@@ -152,9 +153,7 @@ private:
 
     // Reused every frame: the edge, well and scale painted once per size, mode and pixel
     // scale; the curves' storage, the marker's glows and the label's text.
-    juce::Image backdrop;
-    float backdropScale = 0.0f;
-    bool backdropExpanded = false;
+    KeptImage backdrop;
     juce::Path inputCurve, outputCurve;
     juce::Image activeGlow, idleGlow;
     float labelHz = -1.0f;

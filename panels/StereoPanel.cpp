@@ -2,6 +2,7 @@
 
 #include "panels/PanelDrawing.h"
 #include "ui/Decorations.h"
+#include "ui/KeptComponentImage.h"
 #include "ui/Layout.h"
 #include "ui/TrackedText.h"
 #include "ui/ValueReadout.h"
@@ -40,7 +41,7 @@ StereoPanel::StereoPanel (UIContext& contextToUse, const VisualState& visualStat
                              "Fully down is off.");
     addAndMakeVisible (widthKnob);
     addAndMakeVisible (bassMonoKnob);
-    bufferChildren (*this);
+    KeptComponentImage::keepChildrenOf (*this, *context);
 
     for (auto row : { params::rowWidth, params::rowBassMono })
         if (auto* parameter = context->state.getParameter (params::paramTable[(size_t) row].id))

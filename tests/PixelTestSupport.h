@@ -96,4 +96,23 @@ inline int largestDifference (const juce::Image& a, const juce::Image& b)
     return worst;
 }
 
+/** Pixels of two images of one size that differ by more than `tolerance` in any channel, alpha
+    included. */
+inline int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+            if (std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                            std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) }) > tolerance)
+                ++count;
+        }
+
+    return count;
+}
+
 } // namespace brulator::test

@@ -68,17 +68,49 @@ const char* AssetCache::resource (const juce::String& fileName, int& size) const
 
 juce::Image AssetCache::image (const juce::String& fileName)
 {
+    std::shared_future<juce::Image> pending;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (const auto found = images.find (fileName); found != images.end())
+            return found->second;
+
+        if (const auto inFlight = decoding.find (fileName); inFlight != decoding.end())
+        {
+            pending = inFlight->second;
+        }
+        else
+        {
+            int size = 0;
+            const auto* data = resource (fileName, size);
+            const auto decoded = data != nullptr && size > 0 ? decode (data, size) : juce::Image();
+
+            // Failed decodes are remembered too, so they are not retried on every paint.
+            return images.emplace (fileName, decoded).first->second;
+        }
+    }
+
+    // The decoding thread takes no lock, so waiting for it here cannot hold it up.
+    const auto decoded = pending.get();
+    const juce::ScopedLock sl (lock);
+    decoding.erase (fileName);
+    return images.emplace (fileName, decoded).first->second;
+}
+
+void AssetCache::prefetch (const juce::String& fileName)
+{
     const juce::ScopedLock sl (lock);
 
-    if (const auto found = images.find (fileName); found != images.end())
-        return found->second;
+    if (images.count (fileName) > 0 || decoding.count (fileName) > 0)
+        return;
 
     int size = 0;
     const auto* data = resource (fileName, size);
-    const auto decoded = data != nullptr && size > 0 ? decode (data, size) : juce::Image();
 
-    // Failed decodes are remembered too, so they are not retried on every paint.
-    return images.emplace (fileName, decoded).first->second;
+    // The embedded bytes are constant: the thread reads them without the lock.
+    if (data != nullptr && size > 0)
+        decoding.emplace (fileName, std::async (std::launch::async, [data, size] { return decode (data, size); }).share());
 }
 
 juce::var AssetCache::json (const juce::String& fileName)
@@ -248,13 +280,68 @@ juce::Image AssetCache::panelShadow (int width, int height, float cornerRadius)
     return panelShadows.emplace (key, shadow).first->second;
 }
 
+juce::Image AssetCache::kept (const juce::String& key, const std::function<juce::Image()>& make, bool lingers)
+{
+    const juce::ScopedLock sl (lock);
+    const auto now = juce::Time::getMillisecondCounter();
+    auto found = keptImages.find (key);
+
+    if (found == keptImages.end() || ! found->second.image.isValid())
+    {
+        // Something new is made: a look through what is kept costs nothing beside it, and
+        // whatever nobody holds goes, before a run of new sizes can pile up.
+        releaseUnheld (now);
+
+        // Made before its entry exists: making it may ask for other kept images (a kept run of
+        // layers draws kept frames), and their look through the map must find no half-made one.
+        auto made = make();
+        auto& entry = keptImages[key];
+
+        if (! entry.image.isValid())
+            entry.image = std::move (made);
+
+        found = keptImages.find (key);
+    }
+
+    found->second.lastAsked = now;
+    found->second.lingers = found->second.lingers || lingers;
+    return found->second.image;
+}
+
+void AssetCache::releaseUnheld (juce::uint32 now)
+{
+    for (auto it = keptImages.begin(); it != keptImages.end();)
+    {
+        // Only the map holds it (or it holds nothing).
+        const auto unheld = it->second.image.getReferenceCount() <= 1;
+        const auto graceOver = ! it->second.lingers || now - it->second.lastAsked >= keptGraceMilliseconds;
+
+        if (unheld && graceOver)
+            it = keptImages.erase (it);
+        else
+            ++it;
+    }
+}
+
 void AssetCache::clearCaches()
 {
+    // Decodes still running are waited for outside the lock, which they never take.
+    std::map<juce::String, std::shared_future<juce::Image>> running;
+
+    {
+        const juce::ScopedLock sl (lock);
+        running.swap (decoding);
+    }
+
+    for (auto& [name, result] : running)
+        result.wait();
+
     const juce::ScopedLock sl (lock);
     images.clear();
     parsedJson.clear();
     panelShadows.clear();
     glows.clear();
+    keptImages.clear();
 }
 
 } // namespace brulator::ui

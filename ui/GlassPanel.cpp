@@ -2,6 +2,7 @@
 
 #include "ui/AssetCache.h"
 #include "ui/Decorations.h"
+#include "ui/PixelGrid.h"
 #include "ui/ThemeManager.h"
 #include "ui/TrackedText.h"
 
@@ -110,67 +111,27 @@ void GlassPanel::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-bool GlassPanel::BaseKey::operator== (const BaseKey& other) const noexcept
-{
-    // Exact: the same inputs give the same floats, and any other value paints differently.
-    return width == other.width && height == other.height && scale == other.scale && hover == other.hover
-        && radius == other.radius && offset == other.offset && glass == other.glass && glassHover == other.glassHover;
-}
-
-juce::Point<float> GlassPanel::deviceOffset (float scale) const
-{
-    // Painting starts at the top-level component, on whole device pixels; the transforms on the
-    // way down to this panel may leave its origin between two of them.
-    const auto* top = getTopLevelComponent();
-    const auto origin = top->getLocalPoint (this, juce::Point<float>());
-    const auto unit = top->getLocalPoint (this, juce::Point<float> (1.0f, 0.0f)).getDistanceFrom (origin);
-
-    if (! (unit > 0.0f) || ! std::isfinite (unit))
-        return {};
-
-    const auto device = origin * (scale / unit);
-    return { device.x - std::floor (device.x), device.y - std::floor (device.y) };
-}
-
 void GlassPanel::drawKeptBase (juce::Graphics& g, const Frame& frame)
 {
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto& colours = ThemeManager::getInstance().color;
 
-    BaseKey key;
-    key.width = getWidth();
-    key.height = getHeight();
-    key.scale = scale;
-    key.hover = frame.hover;
-    key.radius = frame.radius;
-    key.offset = deviceOffset (scale);
-    key.glass = colours.glass.getARGB();
-    key.glassHover = colours.glassHover.getARGB();
+    // Exact values: the same inputs give the same floats, and any other value paints otherwise.
+    const auto key = "glass/" + juce::String (getWidth()) + "x" + juce::String (getHeight()) + "/"
+                     + juce::String (frame.hover, 7) + "/" + juce::String (frame.radius, 7) + "/"
+                     + juce::String::toHexString ((juce::int64) colours.glass.getARGB()) + "/"
+                     + juce::String::toHexString ((juce::int64) colours.glassHover.getARGB());
 
-    if (baseImage.isNull() || ! (key == baseKey))
+    // Everything the shadow and the lifted body can reach.
+    const juce::Rectangle<float> extent ((float) -shadowMargin, (float) -shadowMargin - 2.0f,
+                                         frame.w + 2.0f * (float) shadowMargin, frame.h + 2.0f * (float) shadowMargin + 2.0f);
+
+    keptBase.keep (key, extent, PixelGrid::of (*this, g), [this, &frame] (juce::Graphics& kept)
     {
-        // Everything the shadow and the lifted body can reach, in device pixels from the
-        // whole pixel at or before the panel's origin, where painting it directly would put it.
-        const auto extent = juce::Rectangle<float> ((float) -shadowMargin, (float) -shadowMargin - 2.0f,
-                                                    frame.w + 2.0f * (float) shadowMargin,
-                                                    frame.h + 2.0f * (float) shadowMargin + 2.0f)
-                                * scale + key.offset;
-        const auto pixels = extent.getSmallestIntegerContainer();
-        const auto toImage = juce::AffineTransform::scale (scale).translated (key.offset - pixels.getPosition().toFloat());
-
-        baseImage = juce::Image (juce::Image::ARGB, juce::jmax (1, pixels.getWidth()), juce::jmax (1, pixels.getHeight()), true);
-        baseTransform = toImage.inverted();
-        baseKey = key;
-
-        juce::Graphics kept (baseImage);
-        kept.addTransform (toImage);
         paintShadow (kept, frame);
         paintBody (kept, frame);
-    }
+    });
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (baseImage, baseTransform);
+    keptBase.draw (g);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/AnimatedComponent.h"
+#include "ui/KeptImage.h"
 #include "ui/Tween.h"
 
 namespace brulator::ui
@@ -8,8 +9,8 @@ namespace brulator::ui
 
 /** The raised glass card: cached drop shadow, diagonal body, a slowly breathing light glow,
     satin edges and an optional upper-case title with a hairline. Hovering lifts it by 2 px.
-    At rest, the shadow and the body come from an image kept at the device's scale: a frame in
-    which only the light breathes copies them and paints the glow, edges and title afresh.
+    At rest, the shadow and the body come from an image kept over whole output pixels: a frame
+    in which only the light breathes copies them and paints the glow, edges and title afresh.
 
     The panel ignores mouse clicks itself (its children still get them); a subclass that wants
     pointer events turns them back on. Message thread only.
@@ -59,17 +60,6 @@ private:
 
     Frame makeFrame() const;
 
-    /** What the kept base image was painted for. */
-    struct BaseKey
-    {
-        int width = 0, height = 0;
-        float scale = 0, hover = 0, radius = 0;
-        juce::Point<float> offset;
-        juce::uint32 glass = 0, glassHover = 0;
-
-        bool operator== (const BaseKey&) const noexcept;
-    };
-
     // Layers, back to front
     void paintShadow (juce::Graphics&, const Frame&) const;
     void paintBody (juce::Graphics&, const Frame&) const;
@@ -79,13 +69,10 @@ private:
     void paintTitle (juce::Graphics&, const Frame&) const;
 
     /** The shadow and the body, which change only with the size, scale and hover, drawn from an
-        image kept at the device's scale. */
+        image kept over whole output pixels. */
     void drawKeptBase (juce::Graphics&, const Frame&);
-    juce::Point<float> deviceOffset (float scale) const;
 
-    juce::Image baseImage;
-    juce::AffineTransform baseTransform;
-    BaseKey baseKey;
+    KeptImage keptBase;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlassPanel)
 };

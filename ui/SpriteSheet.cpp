@@ -5,6 +5,14 @@
 namespace brulator::ui
 {
 
+namespace
+{
+    juce::String twinOf (const juce::String& fileName)
+    {
+        return fileName.upToLastOccurrenceOf (".", false, false) + "@2x" + fileName.fromLastOccurrenceOf (".", true, false);
+    }
+} // namespace
+
 juce::Image SpriteSheet::resolveImage (float scale) const
 {
     if (fileName.isEmpty())
@@ -13,15 +21,24 @@ juce::Image SpriteSheet::resolveImage (float scale) const
     auto& cache = AssetCache::getInstance();
 
     if (scale > 1.25f && fileName.containsChar ('.'))
-    {
-        const auto twin = fileName.upToLastOccurrenceOf (".", false, false) + "@2x"
-                        + fileName.fromLastOccurrenceOf (".", true, false);
-
-        if (auto image = cache.image (twin); image.isValid())
+        if (auto image = cache.image (twinOf (fileName)); image.isValid())
             return image;
-    }
 
     return cache.image (fileName);
+}
+
+void SpriteSheet::prefetch (float scale) const
+{
+    if (fileName.isEmpty())
+        return;
+
+    auto& cache = AssetCache::getInstance();
+    int size = 0;
+
+    if (scale > 1.25f && fileName.containsChar ('.') && cache.resource (twinOf (fileName), size) != nullptr)
+        cache.prefetch (twinOf (fileName));
+    else
+        cache.prefetch (fileName);
 }
 
 void SpriteSheet::drawFrameInternal (juce::Graphics& g, int frame, juce::Rectangle<float> area, float opacity, bool fillAlpha) const

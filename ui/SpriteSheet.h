@@ -21,6 +21,9 @@ struct SpriteSheet
     // Returned by value: images are shared handles into the asset cache.
     juce::Image resolveImage (float scale) const;
 
+    // Starts decoding, ahead, the image resolveImage will take at this scale.
+    void prefetch (float scale) const;
+
     // Draws one frame (clamped to the sheet) fitted and centred into area. With fillAlpha the
     // frame's alpha masks the graphics context's current brush and opacity only gates drawing;
     // otherwise the frame is drawn with that opacity.

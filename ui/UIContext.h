@@ -16,6 +16,13 @@ struct UIContext
     juce::AudioProcessorValueTreeState& state;
     const ParameterManager& parameterManager;
     AnimationManager& animationManager;
+
+    /** Set by the editor while its window is being resized, until the size stands still: kept
+        pixels are then stretched to the new size instead of being made again for each size,
+        and made afresh when the editor repaints at the settled size. Null: never resizing. */
+    const bool* resizing = nullptr;
+
+    bool isResizing() const noexcept { return resizing != nullptr && *resizing; }
 };
 
 } // namespace brulator::ui

@@ -49,6 +49,60 @@ TEST (AssetCache, ImagesAreSharedAndFailuresAreRemembered)
     }
 }
 
+TEST (AssetCache, KeptImagesAreSharedWhileHeldAndGoOnceLetGo)
+{
+    int made = 0;
+    const auto make = [&made]
+    {
+        ++made;
+        return juce::Image (juce::Image::ARGB, 4, 4, true);
+    };
+
+    auto held = cache().kept ("test/held", make);
+    EXPECT_TRUE (held == cache().kept ("test/held", make)) << "a second editor shares it";
+    EXPECT_EQ (made, 1);
+
+    // Let go, it goes when the next new image is made; one that lingers stays for its grace.
+    held = {};
+    auto lingering = cache().kept ("test/lingering", make, true);
+    lingering = {};
+    (void) cache().kept ("test/other", make);
+    (void) cache().kept ("test/held", make);
+    EXPECT_EQ (made, 4) << "made again once nobody held it";
+    (void) cache().kept ("test/lingering", make, true);
+    EXPECT_EQ (made, 4) << "a lingering one is still there";
+
+    // Making one may ask for others (kept layers draw kept frames), which may look through what
+    // is kept and drop what nobody holds: the one being made is not among it.
+    const auto outer = cache().kept ("test/outer", [&]
+    {
+        for (int i = 0; i < 8; ++i)
+            (void) cache().kept ("test/inner" + juce::String (i), make);
+
+        return make();
+    });
+    EXPECT_TRUE (outer.isValid());
+    EXPECT_TRUE (outer == cache().kept ("test/outer", make));
+}
+
+TEST (AssetCache, ImagesDecodedAheadAreTheImagesAskedFor)
+{
+    cache().clearCaches();
+    cache().prefetch ("hero_bezel-v2.png");
+    cache().prefetch ("hero_bezel-v2.png");   // once is enough
+    cache().prefetch ("no_such_image.png");
+    const auto ahead = cache().image ("hero_bezel-v2.png");
+    ASSERT_TRUE (ahead.isValid());
+    EXPECT_EQ (ahead.getWidth(), 1254);
+    EXPECT_TRUE (ahead == cache().image ("hero_bezel-v2.png"));
+    EXPECT_FALSE (cache().image ("no_such_image.png").isValid());
+
+    // Emptied while a decode runs: it is waited for, and the next request decodes again.
+    cache().prefetch ("gallix_brule_24.png");
+    cache().clearCaches();
+    EXPECT_EQ (cache().image ("gallix_brule_24.png").getWidth(), 1536);
+}
+
 TEST (AssetCache, JsonParsesTheTokenFileAndNothingElse)
 {
     const auto tokens = cache().json ("tokens.json");

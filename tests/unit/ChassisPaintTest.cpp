@@ -4,6 +4,7 @@
 // ratio.
 
 #include "EditorTestSupport.h"
+#include "PanelTestSupport.h"
 #include "core/UpdateCheck.h"
 #include "editor/ChassisPainter.h"
 #include "ui/Layout.h"
@@ -41,6 +42,7 @@ namespace
             const juce::ScopedLock lock (updates.lock);
             wasAvailable = std::exchange (updates.updateAvailable, version.isNotEmpty());
             previousVersion = std::exchange (updates.latestVersion, version);
+            ++updates.resultGeneration;   // as a published result does
         }
 
         ~FlaggedUpdate()
@@ -48,6 +50,7 @@ namespace
             const juce::ScopedLock lock (updates.lock);
             updates.updateAvailable = wasAvailable;
             updates.latestVersion = previousVersion;
+            ++updates.resultGeneration;
         }
 
         UpdateCheck& updates = UpdateCheck::getInstance();
@@ -116,17 +119,30 @@ TEST_P (ChassisAtScale, TitlesAndCaptionsAreDrawn)
 
 TEST_P (ChassisAtScale, ListenAndScatterLightUpWithTheirSwitches)
 {
-    const auto off = f.render();
-    EXPECT_EQ (test::countEmberPixels (off, area (layout::main::deltaLabel)), 0);
-    EXPECT_EQ (test::countEmberPixels (off, area (layout::scatter::enableLabel)), 0);
-    EXPECT_EQ (test::countEmberPixels (off, area (layout::scatter::amountReadout)), 0);
+    // As a window shows it: the picture stays, and only what the switches repaint is painted
+    // again over it.
+    auto shown = f.render();
+    EXPECT_EQ (test::countEmberPixels (shown, area (layout::main::deltaLabel)), 0);
+    EXPECT_EQ (test::countEmberPixels (shown, area (layout::scatter::enableLabel)), 0);
+    EXPECT_EQ (test::countEmberPixels (shown, area (layout::scatter::amountReadout)), 0);
 
-    setPlain (f.processor, "delta", 1.0f);
-    setPlain (f.processor, "scatterOn", 1.0f);
-    const auto on = f.render();
-    EXPECT_GT (test::countEmberPixels (on, area (layout::main::deltaLabel)), 10);
-    EXPECT_GT (test::countEmberPixels (on, area (layout::scatter::enableLabel)), 5);
-    EXPECT_GT (test::countEmberPixels (on, area (layout::scatter::amountReadout)), 10);
+    juce::RectangleList<int> repainted;
+    f.editor->setVisible (true);
+
+    {
+        test::RepaintWatch watch (*f.editor);
+        setPlain (f.processor, "delta", 1.0f);
+        setPlain (f.processor, "scatterOn", 1.0f);
+        EXPECT_FALSE (watch.whole()) << "a switch repaints its captions, not the whole editor";
+
+        for (const auto& a : watch.areas())
+            repainted.add (a.value_or (f.editor->getLocalBounds()));
+    }
+
+    snapshot::paintAreas (*f.editor, shown, repainted);
+    EXPECT_GT (test::countEmberPixels (shown, area (layout::main::deltaLabel)), 10);
+    EXPECT_GT (test::countEmberPixels (shown, area (layout::scatter::enableLabel)), 5);
+    EXPECT_GT (test::countEmberPixels (shown, area (layout::scatter::amountReadout)), 10);
 }
 
 TEST_P (ChassisAtScale, LowCutReadsOffBelowTwentyHertz)

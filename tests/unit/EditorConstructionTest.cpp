@@ -4,6 +4,7 @@
 
 #include "ControlTestSupport.h"
 #include "EditorTestSupport.h"
+#include "PanelTestSupport.h"
 #include "TestEnvironment.h"
 #include "core/UpdateCheck.h"
 #include "ui/BrulatorKnob.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace brulator
@@ -267,26 +270,71 @@ TEST (EditorConstruction, RollDrawsANewSeedAsOneUndoStep)
     }
 }
 
-TEST (EditorConstruction, HostChangesOfChassisReadoutsRepaintTheEditor)
+TEST (EditorConstruction, HostChangesOfChassisReadoutsRepaintTheirReadouts)
 {
     EditorFixture f;
+    f.processor.getSession().setEditorScale (1.25f);
     f.open();
-    auto* recorder = new test::RepaintRecorder();   // owned by the editor
-    f.editor->setCachedComponentImage (recorder);
     f.editor->setVisible (true);
+    test::RepaintWatch watch (*f.editor);
 
-    for (const auto* id : { "keyLow", "keyHigh", "keySense", "scatterAmt", "lowcutFreq" })
+    const auto inEditor = [&f] (juce::Rectangle<int> canvasArea)
     {
-        recorder->areas.clear();
+        return canvasArea.toFloat().transformedBy (f.editor->getCanvasTransform()).getSmallestIntegerContainer();
+    };
+
+    const std::pair<const char*, juce::Rectangle<int>> readouts[] {
+        { "keyLow", layout::detect::keyLowReadout },  { "keyHigh", layout::detect::keyHighReadout },
+        { "keySense", layout::detect::senseReadout }, { "scatterAmt", layout::scatter::amountReadout },
+        { "lowcutFreq", layout::lowcut::readout },
+    };
+
+    for (const auto& [id, area] : readouts)
+    {
+        watch.clear();
         auto& p = parameter (f.processor, id);
         p.setValueNotifyingHost (p.getValue() > 0.5f ? 0.2f : 0.8f);
-        EXPECT_TRUE (wholeEditorRepainted (*recorder)) << id;
+        EXPECT_TRUE (watch.covered (inEditor (area))) << id;
+        EXPECT_FALSE (watch.whole()) << id << ": only its readout";
     }
 
     // Other parameters leave the chassis alone.
-    recorder->areas.clear();
+    watch.clear();
     setPlain (f.processor, "pitchBlend", 12.0f);
-    EXPECT_FALSE (wholeEditorRepainted (*recorder));
+    EXPECT_FALSE (watch.whole());
+
+    for (const auto& [id, area] : readouts)
+        EXPECT_FALSE (std::any_of (watch.areas().begin(), watch.areas().end(), [&, a = area] (const auto& r) { return r->intersects (inEditor (a)); }))
+            << id;
+}
+
+TEST (EditorConstruction, PaintingNeverWaitsForTheUpdateCheck)
+{
+    // The chassis copies the update result only when the check has published a new one: a paint
+    // of any region, 30 times a second for the spectrum, takes no lock of the update check.
+    EditorFixture f;
+    f.open();
+    (void) f.render();
+
+    auto& updates = UpdateCheck::getInstance();
+    std::promise<void> held, release;
+    auto released = release.get_future();
+
+    // Holds the lock for at most three seconds, so that a paint that does wait still ends.
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock lock (updates.lock);
+        held.set_value();
+        released.wait_for (std::chrono::seconds (3));
+    });
+
+    held.get_future().wait();
+    const auto started = std::chrono::steady_clock::now();
+    (void) f.render();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    release.set_value();
+    holder.join();
+    EXPECT_LT (waited, std::chrono::seconds (2));
 }
 
 TEST (EditorConstruction, SettingsOverlayShowsOnTopFromTheHeader)

@@ -3,6 +3,7 @@
 // reopening and mode round trips exactly.
 
 #include "EditorTestSupport.h"
+#include "TestEnvironment.h"
 #include "editor/InterfaceSettings.h"
 #include "panels/SpectrumPanel.h"
 #include "ui/Layout.h"
@@ -29,6 +30,49 @@ namespace
         float expectedScale;
         juce::Point<int> expectedSize;
     };
+
+    /** A host whose window takes some pixels off every size the editor sets itself (its frame),
+        and gives the editor what is left. */
+    struct ShortHost : juce::ComponentListener
+    {
+        ShortHost (juce::Component& editorToHost, int pixelsShort) : editor (editorToHost), shortBy (pixelsShort)
+        {
+            editor.addComponentListener (this);
+        }
+
+        ~ShortHost() override { editor.removeComponentListener (this); }
+
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            if (! wasResized || answering)
+                return;
+
+            const juce::ScopedValueSetter<bool> answer (answering, true);
+            editor.setSize (editor.getWidth(), editor.getHeight() - shortBy);
+        }
+
+        juce::Component& editor;
+        const int shortBy;
+        bool answering = false;
+    };
+
+    /** Drags the editor's own corner through the sizes given, as the corner does. */
+    void dragCorner (BrulatorEditor& editor, std::initializer_list<juce::Point<int>> sizes)
+    {
+        auto* corner = editor.getConstrainer();
+        corner->resizeStart();
+
+        for (const auto& size : sizes)
+            corner->setBoundsForComponent (&editor, editor.getBounds().withSize (size.x, size.y), false, false, true, true);
+
+        corner->resizeEnd();
+    }
+
+    /** Where the canvas lies in the editor, in editor pixels. */
+    juce::Rectangle<float> canvasArea (BrulatorEditor& editor)
+    {
+        return editor.getCanvas().getLocalBounds().toFloat().transformedBy (editor.getCanvasTransform());
+    }
 
     const char* settingsWith (const char* scale)
     {
@@ -222,6 +266,229 @@ TEST (EditorScaling, AUserResizeIsANewPreferredScale)
     f.close();
     f.open();
     EXPECT_EQ (f.size(), settled);
+}
+
+TEST (EditorScaling, StoredScaleSurvivesFiveDragAndRestoreCycles)
+{
+    // The host takes two pixels off every size the editor sets. Each cycle opens the editor,
+    // drags its corner out and back to where it was, and closes it.
+    EditorFixture f;
+    f.processor.getSession().setEditorScale (1.0f);
+    const auto stored = f.processor.getSession().getEditorScale();
+    juce::Point<int> opened;
+
+    for (int cycle = 0; cycle < 5; ++cycle)
+    {
+        f.open();
+
+        {
+            ShortHost host (*f.editor, 2);
+            f.editor->setSize (f.size().x, f.size().y);   // the host takes its window's size
+            const auto asked = BrulatorEditor::windowSizeFor (f.editor->getPreferredScale(), false);
+
+            if (cycle == 0)
+                opened = asked;
+
+            EXPECT_EQ (asked, opened) << "cycle " << cycle;
+            dragCorner (*f.editor, { asked + juce::Point<int> (80, 50), asked + juce::Point<int> (160, 100), asked });
+        }
+
+        f.close();
+        EXPECT_EQ (f.processor.getSession().getEditorScale(), stored) << "cycle " << cycle;
+    }
+
+    f.open();
+    EXPECT_EQ (f.size(), opened);
+}
+
+TEST (EditorScaling, TheEditorInsideHostWindowsOfThreeShapes)
+{
+    // A host gives its window's size, of another shape than the canvas: one sets it on the
+    // editor (as a VST3 host does), one passes it through the editor's constrainer (as JUCE's
+    // LV2 client does). The whole canvas shows, fitted and centred on the chassis.
+    const juce::Point<int> shapes[] { { 1000, 700 }, { 1600, 700 }, { 950, 950 } };
+    const auto chassis = ui::ThemeManager::getInstance().color.canvas;
+
+    for (const auto shape : shapes)
+    {
+        for (const auto throughConstrainer : { false, true })
+        {
+            const auto label = juce::String (shape.x) + " x " + juce::String (shape.y)
+                             + (throughConstrainer ? " through the constrainer" : " set");
+            EditorFixture f;
+            f.processor.getSession().setEditorScale (1.2f);
+            auto& editor = f.open();
+
+            if (throughConstrainer)
+                editor.setBoundsConstrained ({ 0, 0, shape.x, shape.y });
+            else
+                editor.setSize (shape.x, shape.y);
+
+            EXPECT_EQ (f.size(), shape) << label;
+            const auto canvas = canvasArea (editor);
+            EXPECT_TRUE (editor.getLocalBounds().toFloat().expanded (0.5f).contains (canvas)) << label << ": " << canvas.toString();
+            EXPECT_NEAR (canvas.getX(), (float) shape.x - canvas.getRight(), 1.0f) << label << ": centred across";
+            EXPECT_NEAR (canvas.getY(), (float) shape.y - canvas.getBottom(), 1.0f) << label << ": centred up and down";
+
+            // Beside the canvas, on the longer side, the chassis colour.
+            const auto image = f.render();
+            const auto band = canvas.getX() > 8.0f ? juce::Point<int> ((int) canvas.getX() / 2, shape.y / 2)
+                                                   : juce::Point<int> (shape.x / 2, (int) canvas.getY() / 2);
+            const auto pixel = image.getPixelAt (band.x, band.y);
+            EXPECT_LT (std::abs (pixel.getBrightness() - chassis.getBrightness()), 0.08f) << label;
+        }
+    }
+}
+
+TEST (EditorScaling, AHostOfAnotherShapeIsOfferedTheCanvasShapeOnce)
+{
+    // Once the size stands still the editor asks for the canvas's own shape: a host that
+    // honours it fits the editor; one that gives its shape again keeps it, asked only once.
+    for (const auto insists : { false, true })
+    {
+        EditorFixture f;
+        f.processor.getSession().setEditorScale (1.2f);
+        auto& editor = f.open();
+        const juce::Rectangle<int> hostWindow (0, 0, 1000, 700);
+        int askedFor = 0;
+
+        struct Host : juce::ComponentListener
+        {
+            void componentMovedOrResized (juce::Component& c, bool, bool resized) override
+            {
+                if (! resized || answering)
+                    return;
+
+                ++asked;
+
+                if (insists)
+                {
+                    const juce::ScopedValueSetter<bool> answer (answering, true);
+                    c.setBounds (window);
+                }
+            }
+
+            juce::Rectangle<int> window;
+            bool insists = false, answering = false;
+            int& asked;
+            Host (juce::Rectangle<int> w, bool i, int& a) : window (w), insists (i), asked (a) {}
+        } host (hostWindow, insists, askedFor);
+
+        editor.setBoundsConstrained (hostWindow);
+        editor.addComponentListener (&host);
+        askedFor = 0;
+        test::pumpMessages (3 * BrulatorEditor::settleMilliseconds);
+        editor.removeComponentListener (&host);
+
+        const auto canvasShape = BrulatorEditor::windowSizeFor (1000.0f / 1200.0f, false);
+        EXPECT_EQ (f.size(), insists ? juce::Point<int> (1000, 700) : canvasShape);
+        EXPECT_EQ (askedFor, 1) << (insists ? "insisting host" : "honouring host");
+        EXPECT_EQ (BrulatorEditor::windowSizeFor (editor.getPreferredScale(), false), canvasShape) << "a size it reopens at";
+    }
+}
+
+TEST (EditorScaling, TheWindowWithItsFrameFitsTheDisplay)
+{
+    // A window like the Standalone's: a title bar, and a bar above the editor, which it keeps
+    // the editor's width and height plus its bar.
+    struct Window
+    {
+        explicit Window (juce::Component& editorToShow) : editor (editorToShow)
+        {
+            window.setTitleBarHeight (30);
+            holder.addAndMakeVisible (editor);
+            follow.holder = &holder;
+            editor.addComponentListener (&follow);
+            follow.componentMovedOrResized (editor, false, true);
+            window.setContentNonOwned (&holder, true);
+        }
+
+        ~Window()
+        {
+            editor.removeComponentListener (&follow);
+            window.clearContentComponent();
+            holder.removeChildComponent (&editor);
+        }
+
+        struct Follow : juce::ComponentListener
+        {
+            void componentMovedOrResized (juce::Component& c, bool, bool) override
+            {
+                c.setTopLeftPosition (0, 30);
+                holder->setSize (c.getWidth(), c.getHeight() + 30);
+            }
+
+            juce::Component* holder = nullptr;
+        } follow;
+
+        juce::Component& editor;
+        juce::Component holder;
+        juce::DocumentWindow window { "host", juce::Colours::black, 0 };
+    };
+
+    const juce::Rectangle<int> display { 0, 0, 1920, 1080 };
+    const auto fits = [&display] (const juce::DocumentWindow& w) { return w.getWidth() <= display.getWidth() && w.getHeight() <= display.getHeight(); };
+
+    {
+        // Simple mode at a scale only simple mode fits, back to the full editor.
+        EditorFixture f;
+        f.display = display;
+        f.processor.getSession().setEditorScale (1.55f);
+        f.processor.getSession().setSimpleMode (true);
+        auto& editor = f.open();
+        Window w (editor);
+        test::pumpMessages (50);
+        EXPECT_TRUE (fits (w.window)) << w.window.getBounds().toString();
+        editor.applySimpleMode (false, true);
+        EXPECT_TRUE (fits (w.window)) << w.window.getBounds().toString();
+        EXPECT_EQ (BrulatorEditor::windowSizeFor (editor.getPreferredScale(), false), f.size()) << "a size it reopens at";
+    }
+
+    {
+        // A restored scale larger than the display allows, opened before the window exists.
+        EditorFixture f;
+        f.display = display;
+        f.processor.getSession().setEditorScale (1.8f);
+        auto& editor = f.open();
+        Window w (editor);
+        test::pumpMessages (50);
+        EXPECT_TRUE (fits (w.window)) << w.window.getBounds().toString();
+        EXPECT_LE (editor.getConstrainer()->getMaximumHeight() + 60, display.getHeight()) << "a drag cannot take it beyond";
+    }
+}
+
+TEST (EditorScaling, ACornerDragStretchesWhatIsKeptAndTheSettledFrameIsExact)
+{
+    EditorFixture f;
+    f.processor.getSession().setEditorScale (1.0f);
+    auto& editor = f.open();
+    (void) f.render();
+
+    auto* corner = editor.getConstrainer();
+    corner->resizeStart();
+    corner->setBoundsForComponent (&editor, { 0, 0, 1320, 800 }, false, false, true, true);
+    EXPECT_TRUE (editor.isLiveResizing());
+    EXPECT_EQ (f.size(), (juce::Point<int> (1320, 823))) << "the canvas's shape, as the corner keeps it";
+    const auto dragged = f.render();
+
+    // A pause in the drag makes everything afresh at the size, the corner still held.
+    test::pumpMessages (2 * BrulatorEditor::settleMilliseconds);
+    EXPECT_FALSE (editor.isLiveResizing());
+    corner->setBoundsForComponent (&editor, { 0, 0, 1380, 850 }, false, false, true, true);
+    EXPECT_TRUE (editor.isLiveResizing());
+    corner->resizeEnd();
+    EXPECT_FALSE (editor.isLiveResizing());
+    const auto settled = f.render();
+
+    // The dial keeps its layers from its second frame at a size on; both editors are compared
+    // there.
+    EditorFixture fresh;
+    fresh.open().setSize (f.size().x, f.size().y);
+    (void) fresh.render();
+    EXPECT_EQ (test::largestDifference (settled, fresh.render()), 0) << "the settled frame is as an editor opened at the size paints it";
+
+    f.editor->setSize (1320, 823);
+    EXPECT_GT (test::largestDifference (dragged, f.render()), 8) << "while dragged, kept layers were stretched";
 }
 
 TEST (EditorScaling, SimpleModeHidesTheWorkbenchAndMovesTheSpectrum)

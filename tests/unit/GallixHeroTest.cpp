@@ -1,5 +1,6 @@
 #include "AnimationTestSupport.h"
 #include "ControlTestSupport.h"
+#include "PanelTestSupport.h"
 #include "PixelTestSupport.h"
 #include "panels/GallixHero.h"
 #include "panels/HeroPainter.h"
@@ -374,8 +375,8 @@ TEST_F (HeroTest, PhasesMoveInWholeTwelfthsOfASecondAboveTheThreshold)
     hero->animationTick (0.2);   // two whole steps at once, never a fraction
     EXPECT_NEAR (hero->getPhases().ambient, 3.0f * step / 3.0f, 1.0e-6f);
 
-    // Near zero the phases stand still and the clock starts over, while the panel's breathing
-    // still asks for repaints in its own steps.
+    // Near zero the phases stand still and the clock starts over; the panel's breathing goes on
+    // but the dial does not draw it, so nothing asks for a repaint.
     f.setFromHost (params::rowBrule, 1.0f);
     settle (*hero);
     const auto frozen = hero->getPhases();
@@ -386,12 +387,94 @@ TEST_F (HeroTest, PhasesMoveInWholeTwelfthsOfASecondAboveTheThreshold)
 
     EXPECT_FLOAT_EQ (hero->getPhases().ambient, frozen.ambient);
     EXPECT_FLOAT_EQ (hero->getPhases().heat, frozen.heat);
-    EXPECT_GE (repaints, 4) << "0.4 s hold four or five breathing steps";
-    EXPECT_LE (repaints, 5);
+    EXPECT_EQ (repaints, 0);
 
     f.setFromHost (params::rowBrule, 50.0f);
     hero->animationTick (0.05);
     EXPECT_FLOAT_EQ (hero->getPhases().ambient, frozen.ambient) << "the clock started again from 0";
+}
+
+TEST (HeroRepaints, AskedOnlyWhenTheDialsOwnPictureChanges)
+{
+    // The dial keeps the glass panel's clock but draws none of its breathing or hover.
+    struct Case
+    {
+        const char* name;
+        float brule;
+        bool reduceMotion;
+        bool hover;
+        int repaintsInTwoSeconds;
+    };
+
+    const Case cases[] { { "at 0", 0.0f, false, false, 0 },
+                         { "at 0, hovered", 0.0f, false, true, 0 },
+                         { "at 40 with reduced motion", 40.0f, true, false, 0 },
+                         { "at 40, whose motion steps twelve times a second", 40.0f, false, false, 24 } };
+
+    for (const auto& c : cases)
+    {
+        PanelFixture f;
+        const auto savedMotion = ThemeManager::getInstance().reduceMotion;
+        ThemeManager::getInstance().reduceMotion = c.reduceMotion;
+        f.setFromHost (params::rowBrule, c.brule);
+        GallixHero hero (f.context, f.visual());
+        hero.setBounds (0, 0, 260, 260);
+        hero.setVisible (true);
+        f.frames (30);   // the display eases in
+
+        RepaintWatch watch (hero);
+
+        if (c.hover)
+            hero.mouseEnter (mouseAt (hero, { 130, 121 }, {}));
+
+        f.frames (60);
+        EXPECT_EQ ((int) watch.areas().size(), c.repaintsInTwoSeconds) << c.name;
+
+        // A motion step alone repaints what the motion moves, not the value text below the dial.
+        const auto valueStrip = juce::Rectangle<int> (0, 244, 260, 16);
+
+        for (const auto& area : watch.areas())
+        {
+            ASSERT_TRUE (area.has_value()) << c.name;
+            EXPECT_TRUE (area->contains (HeroPainter::motionArea (hero.paintValues()))) << c.name;
+            EXPECT_FALSE (area->intersects (valueStrip)) << c.name;
+        }
+
+        ThemeManager::getInstance().reduceMotion = savedMotion;
+    }
+}
+
+TEST (HeroRepaints, WhatTheMotionMovesLiesInItsArea)
+{
+    // Two frames a motion step apart differ only inside the motion's area.
+    const SpriteSheet mascot { "gallix_brule_24.png", 256, 256, 6, 4, 24 };
+    const SpriteSheet bezel { "hero_bezel-v2.png", 240, 240, 1, 1, 1 };
+    const auto& colours = ThemeManager::getInstance().color;
+
+    for (auto intensity : { 0.3f, 0.7f, 1.0f })
+    {
+        HeroPainter painter (mascot, bezel);
+        const auto paintAt = [&] (float ambient, float heat)
+        {
+            juce::Image image (juce::Image::ARGB, 260, 260, true);
+            juce::Graphics g (image);
+            painter.paint (g, HeroPaintValues::compute (260, 260, intensity, ambient, heat, 24, colours), "70 %");
+            return image;
+        };
+
+        const auto before = paintAt (0.1f, 0.4f);
+        const auto after = paintAt (0.1f + 1.0f / 36.0f, 0.45f);
+        const auto area = HeroPainter::motionArea (HeroPaintValues::compute (260, 260, intensity, 0.0f, 0.0f, 24, colours));
+        int outside = 0;
+
+        for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 260; ++x)
+                if (! area.contains (x, y) && before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    ++outside;
+
+        EXPECT_EQ (outside, 0) << intensity;
+        EXPECT_GT (largestDifference (before, after), 8) << "the motion moved";
+    }
 }
 
 TEST_F (HeroTest, DialWithoutParameterIgnoresEditsAndFollowsOnlyTheVisualState)

@@ -1,5 +1,5 @@
-// The four workbench panels inside the editor: they follow audio run through the processor, and
-// simple mode hides them.
+// The four workbench panels inside the editor: they follow audio run through the processor,
+// simple mode hides them, and their kept children paint as sharply as painting them directly.
 
 #include "EditorTestSupport.h"
 #include "PanelTestSupport.h"
@@ -97,4 +97,38 @@ TEST (PanelsInEditor, SimpleModeHidesThemAndTheWorkbenchReturnsWithTheirState)
 
     EXPECT_TRUE (lfo->getRateHzKnob().isVisible());
     EXPECT_FALSE (lfo->getRateKnob().isVisible());
+}
+
+TEST (PanelsInEditor, KeptChildrenPaintAsSharplyAsPaintingDirectlyAtEveryScale)
+{
+    // The panels keep their children's paintings as images. At a scale that puts a child
+    // between two output pixels, an image kept at the scale alone is resampled wherever the
+    // child falls, and comes out soft.
+    const juce::StringArray panels { "lfoPanel", "shapeStrip", "stereoPanel", "footerBar" };
+
+    for (const auto scale : { 0.75f, 0.99f, 1.0f, 1.25f, 1.37f, 1.5f, 1.75f, 1.99f, 2.0f })
+    {
+        test::EditorFixture f;
+        f.processor.getSession().setEditorScale (scale);
+        f.open();
+        (void) f.render();   // makes the kept images
+        const auto kept = f.render();
+
+        for (const auto& id : panels)
+            for (auto* child : f.child (id).getChildren())
+                child->setCachedComponentImage (nullptr);
+
+        const auto direct = f.render();
+
+        for (const auto& id : panels)
+        {
+            const auto area = f.child (id).getBounds().toFloat().transformedBy (f.editor->getCanvasTransform())
+                                  .getSmallestIntegerContainer().getIntersection (kept.getBounds());
+            const auto a = kept.getClippedImage (area), b = direct.getClippedImage (area);
+
+            // What is left is the rounding of a few antialiased dots laid on twice.
+            EXPECT_LE (test::countDifferingPixels (a, b, 3), a.getWidth() * a.getHeight() / 5000) << id << " at " << scale;
+            EXPECT_LE (test::largestDifference (a, b), 24) << id << " at " << scale;
+        }
+    }
 }
