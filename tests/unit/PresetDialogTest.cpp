@@ -250,6 +250,14 @@ TEST_F (PresetDialogs, TypingReplacesTheSelectedNameAndReturnSavesWhatWasTyped)
     auto& dialog = openDialog();
     pumpMessages (20);
 
+    // Another test on the same display may hold the focus when the dialog opens; the field
+    // takes it whenever the window gets it.
+    for (int attempt = 0; attempt < 100 && ! dialog.getPeer()->isFocused(); ++attempt)
+    {
+        dialog.getPeer()->grabFocus();
+        pumpMessages (20);
+    }
+
     auto* field = dialog.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the name field, not a button";
