@@ -147,8 +147,8 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
         {
             double sum = 0.0;
 
-            for (size_t ch = 0; ch < numChannels; ++ch)
-                sum += std::exchange (stepSums[ch], 0.0);
+            for (size_t channel = 0; channel < numChannels; ++channel)
+                sum += std::exchange (stepSums[channel], 0.0);
 
             meanSquare = stepCoef * meanSquare
                        + (1.0f - stepCoef) * (float) (sum / (double) (numChannels * (size_t) stepLength));
