@@ -20,6 +20,17 @@ namespace
         return juce::jmax (rmsDb, -100.0f) - 0.691f;
     }
 
+    bool audible (float in, float out) noexcept
+    {
+        return in > silentMeanSquare && out > silentMeanSquare;
+    }
+
+    float correctionFor (float in, float out) noexcept
+    {
+        const float differenceDb = juce::jlimit (-maxCorrectionDb, maxCorrectionDb, loudness (in) - loudness (out));
+        return std::pow (10.0f, differenceDb / 20.0f);
+    }
+
     // The loudness pre-filter: a +4 dB high shelf around 1.68 kHz, then a 38 Hz high-pass. At
     // rates too low for those corners each is held at 0.45 x the rate, where it stays stable.
     std::array<double, 6> shelfCoefficients (double sampleRate) noexcept
@@ -164,6 +175,19 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     return numFolds;
 }
 
+float AutoGain::WeightedDetector::getStepMeanSquare() const noexcept
+{
+    if (stepFill == 0 || stepSums.empty())
+        return 0.0f;
+
+    double sum = 0.0;
+
+    for (const auto channelSum : stepSums)
+        sum += channelSum;
+
+    return (float) (sum / (double) (stepSums.size() * (size_t) stepFill));
+}
+
 void AutoGain::WeightedDetector::weigh (size_t ch, const float* first, const float* second, size_t numSamples) noexcept
 {
     if (second == nullptr)
@@ -207,7 +231,10 @@ void AutoGain::prepare (const juce::dsp::ProcessSpec& spec)
     coefficient = (float) std::exp (-1.0 / (juce::jmax (sampleRate, 1.0) * 0.4));
     stepCoefficient = std::pow (coefficient, (float) stepLength);
     gain.reset (sampleRate, 0.2);
+    rampSteps = juce::jmax (1, (int) std::floor (0.2 * sampleRate));
     gain.setCurrentAndTargetValue (1.0f);
+    measured = provisional = false;
+    settlingSteps = 0;
 
     // A block of n samples ends at most n / stepLength + 1 steps.
     const auto maxFolds = (size_t) juce::jmax (1, (int) spec.maximumBlockSize) / (size_t) stepLength + 2;
@@ -220,8 +247,11 @@ void AutoGain::reset() noexcept
 {
     inputDetector.reset();
     outputDetector.reset();
+    gain.reset (rampSteps);
     gain.setCurrentAndTargetValue (1.0f);
     numInputFolds = 0;
+    measured = provisional = false;
+    settlingSteps = 0;
 }
 
 void AutoGain::measureInput (juce::dsp::AudioBlock<const float> block) noexcept
@@ -237,10 +267,22 @@ void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& sett
     const auto numFolds = outputDetector.accumulateSteps (block, stepCoefficient, outputFolds.data(), (int) outputFolds.size());
     const auto numInput = std::exchange (numInputFolds, 0);
 
+    const auto inputFold = [&] (int k) { return k < numInput ? inputFolds[(size_t) k] : inputDetector.getMeanSquare(); };
+    const auto outputFold = [&] (int k) { return k < (int) outputFolds.size() ? outputFolds[(size_t) k] : outputDetector.getMeanSquare(); };
+
     if (! settings.enabled)
     {
+        // The correction leaves the way it comes, then the stage stands aside. Whatever it
+        // measured meanwhile is no start any more: switched on later, it ramps in.
+        provisional = false;
         gain.setTargetValue (1.0f);
-        gain.skip ((int) numSamples);
+
+        if (gain.isSmoothing())
+            applyRamp (block, 0, numSamples);
+
+        for (int k = 0; k < numFolds && ! measured; ++k)
+            measured = audible (inputFold (k), outputFold (k));
+
         return;
     }
 
@@ -251,24 +293,68 @@ void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& sett
     for (int k = 0; k < numFolds; ++k)
     {
         const auto end = juce::jmin (numSamples, firstStepEnd + (size_t) k * (size_t) stepLength);
+        const auto in = inputFold (k), out = outputFold (k);
+
+        if (! measured && audible (in, out))
+            startFrom (correctionFor (in, out), (int) (end - start));
+
         applyRamp (block, start, end);
         start = end;
 
-        followDifference (k < numInput ? inputFolds[(size_t) k] : inputDetector.getMeanSquare(),
-                          k < (int) outputFolds.size() ? outputFolds[(size_t) k] : outputDetector.getMeanSquare());
+        if (settlingSteps > 0)
+            countSettlingStep();
+
+        followDifference (in, out);
+    }
+
+    if (! measured && start < numSamples)
+    {
+        // The block ends inside a step that has not told yet: until it does, its samples take
+        // what it has measured so far.
+        const auto in = inputDetector.getStepMeanSquare(), out = outputDetector.getStepMeanSquare();
+
+        if (audible (in, out))
+        {
+            gain.setCurrentAndTargetValue (correctionFor (in, out));
+            provisional = true;
+        }
     }
 
     applyRamp (block, start, numSamples);
 }
 
+void AutoGain::startFrom (float correction, int samplesToStepEnd) noexcept
+{
+    // The output detector has already taken the whole block, so a step's measurement is known
+    // before any of the step's samples in this block is scaled. After a provisional start the
+    // gain moves on to it by the step's end.
+    if (provisional)
+    {
+        gain.reset (juce::jmax (1, samplesToStepEnd));
+        gain.setTargetValue (correction);
+    }
+    else
+    {
+        gain.setCurrentAndTargetValue (correction);
+    }
+
+    measured = true;
+    provisional = false;
+    settlingSteps = juce::jmax (1, (int) std::ceil (settleSeconds * sampleRate / stepLength));
+}
+
+void AutoGain::countSettlingStep() noexcept
+{
+    // Each step's ramp lasts exactly to the step's end, so there it has arrived and the ramp
+    // length can change without a jump: one step while settling, the full ramp after.
+    gain.reset (--settlingSteps > 0 ? stepLength : rampSteps);
+}
+
 void AutoGain::followDifference (float in, float out) noexcept
 {
     // Near-silence on either side never moves the target.
-    if (in > silentMeanSquare && out > silentMeanSquare)
-    {
-        const float differenceDb = juce::jlimit (-maxCorrectionDb, maxCorrectionDb, loudness (in) - loudness (out));
-        gain.setTargetValue (std::pow (10.0f, differenceDb / 20.0f));
-    }
+    if (audible (in, out))
+        gain.setTargetValue (correctionFor (in, out));
 }
 
 void AutoGain::applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size_t end) noexcept

@@ -48,6 +48,31 @@ void SnapCompressor::reset() noexcept
     reduction = 0.0f;
     meanSquare = 0.0f;
     blockMinimum = 0.0f;
+    fresh = true;
+}
+
+void SnapCompressor::startFrom (size_t length, size_t numChannels) noexcept
+{
+    // From no reduction at all the gain would let the first milliseconds through with the full
+    // make-up; the detector's first chunk tells where the reduction stands.
+    float sum = 0.0f, loudest = 0.0f;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        float peak = 0.0f;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            peak = juce::jmax (peak, std::abs (detectorSignal[ch * detectorChunk + i]));
+
+        sum += peak * peak;
+        loudest = juce::jmax (loudest, peak);
+    }
+
+    meanSquare = length > 0 ? sum / (float) length : 0.0f;
+    const float level = juce::jmax (1.2f * std::sqrt (meanSquare), loudest);
+    const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
+    reduction = targetReductionDb (levelDb, startCurve.thresholdDb, startCurve.ratio);
+    fresh = false;
 }
 
 void SnapCompressor::configure (const Settings& settings) noexcept
@@ -206,6 +231,9 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
         for (; ch < numChannels; ++ch)
             biquad::process (detectorFilters[ch], detectorSignal.data() + ch * detectorChunk, (int) length);
+
+        if (fresh)
+            startFrom (length, numChannels);
 
         if (ratioStep == 0.0f)
         {

@@ -125,10 +125,14 @@ TEST (SnapCompressor, TransientBurstIsHeldDownHarderThanTheSteadyTone)
 
 TEST (SnapCompressor, HigherSnapGrabsAndLetsGoFaster)
 {
-    // Reduction 0.5 ms into a loud tone.
+    // Reduction 0.5 ms into a loud tone that follows silence (a start itself begins with the
+    // reduction its first moment calls for).
     auto attack = [] (float snap)
     {
         auto comp = prepared (snap, 1.0f);
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        run (comp, silence);
         auto buffer = sine (2, 24, 2000.0f, 0.5f);
         return run (comp, buffer);
     };
