@@ -77,6 +77,9 @@ void SyncedLFO::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     sampleRate = spec.sampleRate;
     beatPosition = 0.0;
     endPhase = 0.0f;
+    glideLength = juce::jmax (1, juce::roundToInt (0.02 * sampleRate));
+    glideLeft = 0;
+    fresh = true;
 }
 
 void SyncedLFO::reset() noexcept
@@ -85,6 +88,31 @@ void SyncedLFO::reset() noexcept
     freePhase = 0.0;
     endPhase = 0.0f;
     wasPlaying = false;
+    glideLeft = 0;
+    fresh = true;
+}
+
+void SyncedLFO::glide (const Settings& settings, int numSamples, float previousEnd) noexcept
+{
+    const auto moved = settings.shape != lastSettings.shape || settings.rate != lastSettings.rate
+                    || settings.division != lastSettings.division || settings.retrigger != lastSettings.retrigger;
+
+    if (moved && ! fresh)
+    {
+        glideOffset = previousEnd - startValue;
+        glideLeft = glideLength;
+    }
+
+    fresh = false;
+    lastSettings = settings;
+
+    if (glideLeft <= 0)
+        return;
+
+    const auto share = [this] { return glideOffset * (float) glideLeft / (float) glideLength; };
+    startValue = juce::jlimit (-1.0f, 1.0f, startValue + share());
+    glideLeft = juce::jmax (0, glideLeft - numSamples);
+    endValue = juce::jlimit (-1.0f, 1.0f, endValue + share());
 }
 
 void SyncedLFO::evaluate (double start, double end, int shape) noexcept
@@ -104,6 +132,8 @@ void SyncedLFO::evaluate (double start, double end, int shape) noexcept
 
 void SyncedLFO::processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept
 {
+    const auto previousEnd = endValue;
+
     const double seconds = numSamples / juce::jmax (1.0, sampleRate);
     const double bpm = transport.hasPosition ? transport.validBpm().value_or (defaultBpm) : defaultBpm;
     const double beatsThisBlock = bpm / 60.0 * seconds;
@@ -155,6 +185,7 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
     }
 
     beatPosition += beatsThisBlock;
+    glide (settings, numSamples, previousEnd);
 }
 
 } // namespace brulator::dsp

@@ -12,6 +12,10 @@ namespace brulator::dsp
     Synced divisions follow the host's quarter-note position (or an internal beat position
     when the host gives none); the Free division runs on its own phase in Hz. The destinations
     interpolate between the start and end values or use the start value alone.
+
+    A new shape, rate, division or retrigger setting puts the wave somewhere else at once; the
+    values then glide from where the last block ended onto the new wave over 20 ms, so that no
+    destination jumps.
 */
 class SyncedLFO
 {
@@ -52,7 +56,8 @@ public:
     /** Sets the sample rate and restarts the running beat position. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
-    /** Clears the positions and the playing flag. */
+    /** Clears the positions and the playing flag; the next block starts on its wave without
+        a glide. */
     void reset() noexcept;
 
     /** Computes the start and end phases and values of a block of `numSamples` samples. */
@@ -66,6 +71,9 @@ public:
 private:
     void evaluate (double start, double end, int shape) noexcept;
 
+    /** After a change of setting: from the last block's end value onto the new wave. */
+    void glide (const Settings& settings, int numSamples, float previousEnd) noexcept;
+
     double sampleRate = 44100.0;
     double beatPosition = 0.0;
     bool wasPlaying = false;
@@ -74,6 +82,11 @@ private:
 
     float startPhase = 0.0f, endPhase = 0.0f;
     float startValue = 0.0f, endValue = 0.0f;
+
+    Settings lastSettings;
+    bool fresh = true;
+    int glideLength = 1, glideLeft = 0;
+    float glideOffset = 0.0f;
 };
 
 } // namespace brulator::dsp
