@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace brulator
 {
@@ -54,9 +55,11 @@ public:
     void process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
                   const dsp::SyncedLFO::Transport& transport) noexcept;
 
-    /** While bypassed: only the dry path's delay, so that the audio stays where the reported
-        latency puts it and the line's history stays continuous. */
-    void processBypassed (const juce::dsp::AudioBlock<float>& audio) noexcept;
+    /** While bypassed: the output is the dry path's delayed input, so that the audio stays
+        where the reported latency puts it. The chain keeps running behind it and the output
+        crossfades between the two, so that engaging and releasing the bypass are smooth. */
+    void processBypassed (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+                          const dsp::SyncedLFO::Transport& transport) noexcept;
 
     /** The latency of the selected quality in whole samples, as the host is told. */
     int getLatencySamples() const noexcept;
@@ -92,15 +95,34 @@ private:
         float lfoStart = 0.0f;
         float lfoEnd = 0.0f;
         int latency = 0;
+        bool placementMoving = false;
         VisualState::Values report;
     };
 
+    /** An LFO destination's depth in percent, 0 while the destination is off, ramped so that
+        switching it or stepping its depth moves the modulation instead of cutting to it. */
+    struct Depth
+    {
+        /** Takes this block's depth and moves the ramp across the block. */
+        void follow (bool on, float depthPercent, int numSamples, bool jump) noexcept;
+
+        /** Whether the destination acts on this block. */
+        bool acts() const noexcept { return atStart != 0.0f || atEnd != 0.0f; }
+
+        dsp::LinearRamp ramp { 0.0f };
+        float atStart = 0.0f, atEnd = 0.0f; // this block's depths at its first and last sample
+    };
+
+    void run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+              const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept;
+
     void processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
-                       const dsp::SyncedLFO::Transport& transport) noexcept;
+                       const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept;
 
     void setSmootherTargets (const Block& block) noexcept;
     void evaluateLfo (Block& block) noexcept;
     void trackTransport (const Block& block) noexcept;
+    void followDepths (const Block& block) noexcept;
     void computeEffectiveBrule (const Block& block) noexcept;
     void selectQuality (Block& block) noexcept;
     void copyDry (Block& block) noexcept;
@@ -126,12 +148,19 @@ private:
     void compress (Block& block) noexcept;
     void decodeDrivePlacement (const Block& block) noexcept;
     void applyAutoGain (Block& block) noexcept;
-    static void applyLfoVolume (const Block& block) noexcept;
-    static void applyLfoPan (Block& block) noexcept;
+    void applyLfoVolume (const Block& block) noexcept;
+    void applyLfoPan (Block& block) noexcept;
     void mixWithDry (const Block& block) noexcept;
     void applyStereoField (Block& block) noexcept;
-    static void applyDelta (const Block& block) noexcept;
+    void applyDelta (const Block& block) noexcept;
     static void safetyClip (const Block& block) noexcept;
+
+    /** Toward the dry path while bypassed: the output crossfades to it and back. */
+    void applyBypass (const Block& block, bool bypassed) noexcept;
+
+    /** The placement that the encode and decode steps use for this block: the kept component's
+        share ramps in and out, and from one placement to the other it passes through Stereo. */
+    void followPlacement (Block& block) noexcept;
     void analyseOutput (Block& block) noexcept;
     void publish (Block& block) noexcept;
 
@@ -194,7 +223,23 @@ private:
     // The component that Mid or Side placement keeps aside waits here for as long as the
     // processed component spends in the oversampler, so that the rebuilt pair lines up.
     juce::dsp::DelayLine<float> sideDelay { 512 };
-    int sidePlacement = 0;
+
+    // A placement change is a morph: the share of the component kept aside ramps between 0
+    // (Stereo) and 1, by samples in placementShares while it moves. Between Mid and Side it
+    // passes through Stereo, where the kept line runs silent before it changes meaning.
+    int sidePlacement = 0; // Mid (1) or Side (2) while the share is above 0, else 0
+    dsp::LinearRamp placementShare { 0.0f };
+    std::vector<float> placementShares;
+    int silentSideSamples = 0;
+
+    // The LFO destinations' depths, the delta monitor's share of the dry signal and the
+    // bypass's share of the output.
+    Depth freqDepth, volumeDepth, panDepth, bruleDepth;
+    dsp::LinearRamp deltaShare { 0.0f };
+    dsp::LinearRamp bypassShare { 0.0f };
+
+    // The first block after prepare or reset takes every setting as it stands, without a ramp.
+    bool starting = true;
 
     dsp::LinearRamp frequencySmoother { 1000.0f };
     dsp::LinearRamp focusSmoother { 4.0f };
