@@ -15,6 +15,10 @@ namespace
     // one is heard, then a raised-cosine fade hands over.
     constexpr double switchSettleSeconds = 0.002;
     constexpr double switchFadeSeconds = 0.003;
+    constexpr double switchSlideSeconds = 0.005;
+
+    // Room in the alignment lines: the largest difference of two latencies, and the history.
+    constexpr int maxAlignment = 8;
 
     // Switches that the chain cannot follow sample by sample move over these instead.
     constexpr double changeSeconds = 0.02;
@@ -98,11 +102,17 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
         lane.saturation.prepare (spec);
         lane.saturation.jumpTo (effectiveBrule);
         lane.dcBlocker.prepare (spec);
+        lane.alignment.setMaximumDelayInSamples (maxAlignment);
+        lane.alignment.prepare (spec);
     }
 
     incomingLane = 0;
     outgoingBuffer.setSize (numChannels, maxBlockSize);
-    qualityFade.prepare (sampleRate, switchSettleSeconds, switchFadeSeconds);
+    qualitySwitch.prepare (sampleRate, switchSettleSeconds, switchFadeSeconds, switchSlideSeconds);
+    dryAlignment.setMaximumDelayInSamples (maxAlignment);
+    dryAlignment.prepare (spec);
+    sideAlignment.setMaximumDelayInSamples (maxAlignment);
+    sideAlignment.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 1 });
 
     float longestLatency = 0.0f;
     for (int i = 0; i < (int) oversamplers.size(); ++i)
@@ -176,7 +186,7 @@ void Engine::reset() noexcept
     inputAnalyser.reset();
     dryDelay.reset();
     sideDelay.reset();
-    qualityFade.stop();
+    qualitySwitch.stop();
     starting = true;
 }
 
@@ -282,7 +292,7 @@ void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostCh
     applyBypass (block, bypassed);
     analyseOutput (block);
     publish (block);
-    qualityFade.advance (block.numSamples);
+    qualitySwitch.advance (block.numSamples);
     starting = false;
 }
 
@@ -380,11 +390,11 @@ void Engine::selectQuality (Block& block) noexcept
     if (starting)
     {
         qualityIndex = outgoingQuality = quality;
-        qualityFade.stop();
+        qualitySwitch.stop();
     }
     else if (quality != qualityIndex)
     {
-        if (! qualityFade.isRunning())
+        if (! qualitySwitch.isRunning())
         {
             outgoingQuality = qualityIndex;
             qualityIndex = quality;
@@ -396,14 +406,15 @@ void Engine::selectQuality (Block& block) noexcept
             incomingLane = 1 - incomingLane;
             lanes[(size_t) incomingLane].saturation.continueFrom (outgoing.saturation);
             lanes[(size_t) incomingLane].dcBlocker.continueFrom (outgoing.dcBlocker);
-            qualityFade.start();
+            qualitySwitch.start (juce::roundToInt (oversamplerLatency (outgoingQuality)), juce::roundToInt (oversamplerLatency (quality)));
+            startAlignments();
         }
-        else if (quality == outgoingQuality)
+        else if (quality == outgoingQuality && qualitySwitch.canTurnRound())
         {
             // Back to where the running switch came from: it turns round from where it stands.
             std::swap (qualityIndex, outgoingQuality);
             incomingLane = 1 - incomingLane;
-            qualityFade.reverse();
+            qualitySwitch.turnRound();
         }
 
         // Any other change follows once the running switch is over.
@@ -428,12 +439,40 @@ void Engine::analyseInput (Block& block) noexcept
     autoGain.measureInput (block.audio);
 }
 
+void Engine::startAlignments() noexcept
+{
+    for (auto& lane : lanes)
+        lane.alignment.reset();
+
+    dryAlignment.reset();
+    sideAlignment.reset();
+
+    // Held back from the switch's first sample (a switch to a shorter latency), the dry path and
+    // the kept component continue from what the lower latency put out just before it.
+    if (qualitySwitch.lowerAlignmentAt (0) <= 0.0f)
+        return;
+
+    const auto lower = (float) qualitySwitch.getLowerLatency();
+
+    for (int back = dsp::QualitySwitch::history - 1; back >= 1; --back)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            dryAlignment.pushSample (ch, dryDelay.popSample (ch, juce::jlimit (1.0f, (float) dryDelay.getMaximumDelayInSamples(), lower + (float) back), false));
+            dryAlignment.popSample (ch, 0.0f);
+        }
+
+        sideAlignment.pushSample (0, sideDelay.popSample (0, lower + (float) back, false));
+        sideAlignment.popSample (0, 0.0f);
+    }
+}
+
 void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
 {
     const auto numSamples = (int) audio.getNumSamples();
-    const auto switching = qualityFade.samplesLeftIn (numSamples);
-    const auto outgoingDelay = dryDelayLength (outgoingQuality);
-    const auto incomingDelay = dryDelayLength (qualityIndex);
+    const auto switching = qualitySwitch.samplesLeftIn (numSamples);
+    const auto lower = juce::jlimit (1.0f, (float) dryDelay.getMaximumDelayInSamples(), (float) qualitySwitch.getLowerLatency());
+    const auto delay = dryDelayLength (qualityIndex);
 
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
@@ -443,31 +482,28 @@ void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
         for (int i = 0; i < switching; ++i)
         {
             dryDelay.pushSample (channel, samples[i]);
-            const auto outgoing = dryDelay.popSample (channel, outgoingDelay, false);
-            const auto incoming = dryDelay.popSample (channel, incomingDelay, true);
-            samples[i] = outgoing + qualityFade.gainAt (i) * (incoming - outgoing);
+            dryAlignment.pushSample (channel, dryDelay.popSample (channel, lower));
+            samples[i] = dryAlignment.popSample (channel, qualitySwitch.lowerAlignmentAt (i));
         }
 
-        dryDelay.setDelay (incomingDelay);
+        dryDelay.setDelay (delay);
         dryDelay.process (channel, samples + switching, numSamples - switching);
     }
 }
 
 void Engine::runSideDelay (float* samples, int numSamples, int latency) noexcept
 {
-    const auto switching = qualityFade.samplesLeftIn (numSamples);
-    const auto outgoingDelay = (float) juce::roundToInt (oversamplerLatency (outgoingQuality));
-    const auto incomingDelay = (float) latency;
+    const auto switching = qualitySwitch.samplesLeftIn (numSamples);
+    const auto lower = (float) qualitySwitch.getLowerLatency();
 
     for (int i = 0; i < switching; ++i)
     {
         sideDelay.pushSample (0, samples[i]);
-        const auto outgoing = sideDelay.popSample (0, outgoingDelay, false);
-        const auto incoming = sideDelay.popSample (0, incomingDelay, true);
-        samples[i] = outgoing + qualityFade.gainAt (i) * (incoming - outgoing);
+        sideAlignment.pushSample (0, sideDelay.popSample (0, lower));
+        samples[i] = sideAlignment.popSample (0, qualitySwitch.lowerAlignmentAt (i));
     }
 
-    sideDelay.setDelay (incomingDelay);
+    sideDelay.setDelay ((float) latency);
 
     for (int i = switching; i < numSamples; ++i)
     {
@@ -621,20 +657,59 @@ void Engine::applyBoost (Block& block) noexcept
 void Engine::applySaturation (const Block& block) noexcept
 {
     const dsp::Saturation::Settings settings { effectiveBrule };
+    auto& incoming = lanes[(size_t) incomingLane];
 
-    if (qualityFade.isRunning())
+    if (qualitySwitch.needsOutgoing())
     {
+        auto& outgoingLane = lanes[(size_t) (1 - incomingLane)];
         const auto outgoing = juce::dsp::AudioBlock<float> (outgoingBuffer)
                                   .getSubsetChannelBlock (0, (size_t) block.numChannels)
                                   .getSubBlock (0, (size_t) block.numSamples);
         outgoing.copyFrom (block.audio);
-        saturate (*oversamplers[(size_t) outgoingQuality], lanes[(size_t) (1 - incomingLane)], outgoing, settings);
-        saturate (*oversamplers[(size_t) qualityIndex], lanes[(size_t) incomingLane], block.audio, settings);
-        qualityFade.mix (outgoing, block.audio);
+        saturate (*oversamplers[(size_t) outgoingQuality], outgoingLane, outgoing, settings);
+        saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+
+        if (qualitySwitch.aligns (true))
+            align (outgoingLane.alignment, outgoing, true);
+
+        if (qualitySwitch.aligns (false))
+            align (incoming.alignment, block.audio, false);
+
+        // Past the fade's end the incoming path stands alone.
+        const auto fading = qualitySwitch.fadeSamplesLeftIn (block.numSamples);
+
+        for (size_t ch = 0; ch < (size_t) block.numChannels; ++ch)
+        {
+            const auto* from = outgoing.getChannelPointer (ch);
+            auto* to = block.audio.getChannelPointer (ch);
+
+            for (int i = 0; i < fading; ++i)
+                to[i] = from[i] + qualitySwitch.gainAt (i) * (to[i] - from[i]);
+        }
+
         return;
     }
 
-    saturate (*oversamplers[(size_t) qualityIndex], lanes[(size_t) incomingLane], block.audio, settings);
+    saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+
+    if (qualitySwitch.isRunning() && qualitySwitch.aligns (false))
+        align (incoming.alignment, block.audio, false);
+}
+
+void Engine::align (dsp::ThiranDelayLine& line, const juce::dsp::AudioBlock<float>& audio, bool outgoing) noexcept
+{
+    const auto switching = qualitySwitch.samplesLeftIn ((int) audio.getNumSamples());
+
+    for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* samples = audio.getChannelPointer (ch);
+
+        for (int i = 0; i < switching; ++i)
+        {
+            line.pushSample ((int) ch, samples[i]);
+            samples[i] = line.popSample ((int) ch, qualitySwitch.alignmentAt (i, outgoing));
+        }
+    }
 }
 
 void Engine::saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,

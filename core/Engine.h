@@ -5,11 +5,11 @@
 #include "core/VisualState.h"
 #include "dsp/AutoGain.h"
 #include "dsp/BoostFilter.h"
-#include "dsp/Crossfade.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/LowCut.h"
 #include "dsp/PitchShifter.h"
+#include "dsp/QualitySwitch.h"
 #include "dsp/Saturation.h"
 #include "dsp/ScatterEQ.h"
 #include "dsp/SnapCompressor.h"
@@ -134,12 +134,23 @@ private:
     void applySaturation (const Block& block) noexcept;
 
     /** What runs at the oversampled rate behind one oversampler: the saturation with its ramps
-        and the DC blocker. */
+        and the DC blocker; and, at the host rate after it, the line that holds its output back
+        while a quality switch aligns it with a path of a longer latency. */
     struct Lane
     {
         dsp::Saturation saturation;
         dsp::DcBlocker dcBlocker;
+        dsp::ThiranDelayLine alignment;
     };
+
+    /** While a quality switch runs: the path's samples through its alignment line, held back as
+        the switch's plan says (the outgoing or the incoming path's alignment). */
+    void align (dsp::ThiranDelayLine& line, const juce::dsp::AudioBlock<float>& audio, bool outgoing) noexcept;
+
+    /** At a switch's start: the alignment lines of the lanes, the dry path and the kept
+        component start afresh, those of the dry path and the kept component with the history
+        of the lower latency when they start held back. */
+    void startAlignments() noexcept;
 
     /** Upsamples `audio` with the oversampler, runs the lane on it and downsamples it back. */
     static void saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
@@ -176,7 +187,8 @@ private:
     float dryDelayLength (int quality) const noexcept;
 
     /** The audio's channels through the dry path's delay, in place; while a quality switch
-        runs, read at both latencies and crossfaded as the wet path is. */
+        runs, at the lower of the two latencies and then through the alignment of the path that
+        has it, so that it stays in line with the wet path. */
     void runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept;
 
     /** The placement's kept component through its delay, in place, the same way. */
@@ -208,21 +220,23 @@ private:
 
     // A quality switch is a short crossfade: the outgoing oversampler and its lane carry on
     // beside the incoming oversampler, which is reset before its first use, and the other
-    // lane, which takes over where the outgoing one stands. All of it is prepared, so a switch
-    // allocates nothing.
+    // lane, which takes over where the outgoing one stands. The two are aligned to the same
+    // delay while they fade (QualitySwitch). All of it is prepared, so a switch allocates
+    // nothing.
     std::array<Lane, 2> lanes;
     int incomingLane = 0; // the lane heard once no switch runs
-    dsp::Crossfade qualityFade;
+    dsp::QualitySwitch qualitySwitch;
     int outgoingQuality = 1;
     juce::AudioBuffer<float> outgoingBuffer;
 
-    dsp::ThiranDelayLine dryDelay;
+    dsp::ThiranDelayLine dryDelay, dryAlignment;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> sideBuffer;
 
     // The component that Mid or Side placement keeps aside waits here for as long as the
     // processed component spends in the oversampler, so that the rebuilt pair lines up.
     juce::dsp::DelayLine<float> sideDelay { 512 };
+    dsp::ThiranDelayLine sideAlignment;
 
     // A placement change is a morph: the share of the component kept aside ramps between 0
     // (Stereo) and 1, by samples in placementShares while it moves. Between Mid and Side it

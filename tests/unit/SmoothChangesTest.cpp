@@ -144,8 +144,9 @@ TEST (QualitySwitch, NoClickForAnyPairOfQualities)
 
 TEST (QualitySwitch, DryPathTakesTheNewLatencyWithoutBeingEmptied)
 {
-    // A dry mix across a switch from 4x to 2x: once the crossfade is over the output is the
-    // input delayed by the new latency, and on the way there it never drops out.
+    // A dry mix across a switch from 4x to 2x: once the switch is over the output is the
+    // input delayed by the new latency, and on the way there it never drops out: it slides
+    // from the one delay to the other, within the input's values between the two.
     BrulatorProcessor processor;
     setParameters (processor, { { "mix", 0.0f } });
 
@@ -165,14 +166,16 @@ TEST (QualitySwitch, DryPathTakesTheNewLatencyWithoutBeingEmptied)
         for (int i = 6; i < output.getNumSamples(); ++i)
         {
             const auto older = input.getSample (ch, i - 6), newer = input.getSample (ch, i - 4);
+            const auto between = input.getSample (ch, i - 5);
             const auto sample = output.getSample (ch, i);
 
             if (i < switchStart)
                 ASSERT_EQ (sample, older) << ch << ", " << i;
             else if (i >= settled)
                 ASSERT_EQ (sample, newer) << ch << ", " << i;
-            else // on the way, between the two
-                ASSERT_TRUE (sample >= juce::jmin (older, newer) - 1.0e-6f && sample <= juce::jmax (older, newer) + 1.0e-6f)
+            else // on the way, between the two (the sine's curvature between samples aside)
+                ASSERT_TRUE (sample >= juce::jmin (older, between, newer) - 1.0e-4f
+                             && sample <= juce::jmax (older, between, newer) + 1.0e-4f)
                     << ch << ", " << i;
         }
 }
@@ -213,6 +216,54 @@ TEST (QualitySwitch, ChangesDuringACrossfadeTurnItRoundOrFollowIt)
     EXPECT_EQ (latencyAfterTurning, 4);
     EXPECT_EQ (latencyBeforeLast, 4);
     EXPECT_EQ (processor.getLatencySamples(), 6);
+}
+
+TEST (QualitySwitch, AHighToneKeepsItsLevelAcrossALatencyChange)
+{
+    // A -20 dBFS 15 kHz tone across switches to and from 2x, whose latency is two samples
+    // shorter: faded while two samples apart, the two paths would nearly cancel for a
+    // millisecond. Its level, the RMS over every 96 samples (30 of its periods), stays within a
+    // decibel of the steady level before and after.
+    struct Condition { float mix; float placement; };
+    const Condition conditions[] { { 100.0f, 0.0f }, { 50.0f, 0.0f }, { 100.0f, 1.0f } };
+    const std::pair<int, int> switches[] { { 1, 0 }, { 0, 1 }, { 0, 2 }, { 2, 0 } };
+    constexpr int window = 96;
+
+    for (const auto& condition : conditions)
+        for (const auto& [from, to] : switches)
+        {
+            BrulatorProcessor processor;
+            setParameters (processor, { { "autoGain", 0.0f }, { "brule", 0.0f }, { "mix", condition.mix },
+                                        { "drivePlace", condition.placement }, { "oversample", (float) from } });
+
+            auto input = makeSine (2, 40 * blockSize, 0.1f, 15000.0, sampleRate);
+            input.applyGain (1, 0, input.getNumSamples(), 0.5f);
+            const auto switchAt = 20 * blockSize;
+            const auto output = renderBlocks (processor, input, blockSize, [&] (int start, int)
+            {
+                if (start == switchAt)
+                    render::setParameter (processor, "oversample", (float) to);
+            });
+
+            const auto levelAt = [&] (int start) { return rmsOf (output, 0, start, window); };
+            const auto before = levelAt (switchAt - 4 * window);
+            const auto after = levelAt (switchAt + 4 * blockSize);
+            double lowest = 1.0e9, highest = 0.0;
+
+            for (int start = switchAt - 2 * window; start < switchAt + 2 * blockSize; start += window / 4)
+            {
+
+                lowest = std::min (lowest, levelAt (start));
+                highest = std::max (highest, levelAt (start));
+            }
+
+            const auto name = juce::String::formatted ("%s to %s, mix %.0f%s", qualityNames[from], qualityNames[to], condition.mix,
+                                                       condition.placement > 0.0f ? ", mid placement" : "");
+            RecordProperty (name.toStdString(), juce::String (toDb (lowest / std::min (before, after)), 2).toStdString() + " dB lowest, "
+                                                  + juce::String (toDb (highest / std::max (before, after)), 2).toStdString() + " dB highest");
+            EXPECT_GT (toDb (lowest / std::min (before, after)), -1.0) << name;
+            EXPECT_LT (toDb (highest / std::max (before, after)), 1.0) << name;
+        }
 }
 
 //==============================================================================
