@@ -222,12 +222,12 @@ TEST (QualitySwitch, AHighToneKeepsItsLevelAcrossALatencyChange)
 {
     // A -20 dBFS 15 kHz tone across switches to and from 2x, whose latency is two samples
     // shorter: faded while two samples apart, the two paths would nearly cancel for a
-    // millisecond. Its level, the RMS over every 96 samples (30 of its periods), stays within a
-    // decibel of the steady level before and after.
+    // millisecond. Its level, the RMS over every 32 samples (ten of its periods), stays within
+    // a decibel of the steady level before and after.
     struct Condition { float mix; float placement; };
     const Condition conditions[] { { 100.0f, 0.0f }, { 50.0f, 0.0f }, { 100.0f, 1.0f } };
     const std::pair<int, int> switches[] { { 1, 0 }, { 0, 1 }, { 0, 2 }, { 2, 0 } };
-    constexpr int window = 96;
+    constexpr int window = 32;
 
     for (const auto& condition : conditions)
         for (const auto& [from, to] : switches)
@@ -481,10 +481,10 @@ namespace
             { "mix step", {}, { { "mix", 30.0f } } },
             { "output step", {}, { { "output", 12.0f } } },
             { "width step", {}, { { "width", 200.0f } } },
-            { "pitch on", {}, { { "pitch", 7.0f } } },
-            { "pitch off", { { "pitch", 7.0f } }, { { "pitch", 0.0f } } },
-            { "pitch step", { { "pitch", 7.0f } }, { { "pitch", -5.0f } } },
-            { "pitch blend step", { { "pitch", 7.0f } }, { { "pitchBlend", 40.0f } } },
+            { "pitch on", { { "pitchMode", 1.0f } }, { { "pitch", 7.0f } } },
+            { "pitch off", { { "pitchMode", 1.0f }, { "pitch", 7.0f } }, { { "pitch", 0.0f } } },
+            { "pitch step", { { "pitchMode", 1.0f }, { "pitch", 7.0f } }, { { "pitch", -5.0f } } },
+            { "pitch blend step", { { "pitchMode", 1.0f }, { "pitch", 7.0f } }, { { "pitchBlend", 40.0f } } },
         };
 
         for (int from = 0; from < 3; ++from)
@@ -600,6 +600,12 @@ namespace
 
 TEST (ChangesWhilePlaying, EveryChangeIsAsCleanAsTheSteadySignal)
 {
+    // Every change a user or a host makes, from the defaults (brule 40 %, 4x, auto gain on) or
+    // the settings named, at a block boundary and inside a block that the host splits there.
+    // The click is the peak of an 8th-order 5 kHz high-pass of the output within 42 ms after
+    // the change; it must stay below the larger of -60 dBFS and 3 dB over the same measure on
+    // the steady signal (before the change, or after it where the new setting is itself the
+    // rougher sound, as the Grit stretch is).
     for (const auto& change : makeChanges())
         for (const auto midBlock : { false, true })
         {
@@ -607,9 +613,8 @@ TEST (ChangesWhilePlaying, EveryChangeIsAsCleanAsTheSteadySignal)
             const auto name = change.name + (midBlock ? ", mid-block" : "");
             const auto limit = std::max (std::max (result.steadyDb, result.steadyAfterDb) + 3.0, -60.0);
             RecordProperty (name, juce::String (result.changeDb, 1).toStdString() + " dB, steady "
-                                    + juce::String (result.steadyDb, 1).toStdString());
-            std::printf ("%-40s %7.1f  steady %7.1f after %7.1f %s\n", name.c_str(), result.changeDb, result.steadyDb,
-                         result.steadyAfterDb, result.changeDb <= limit ? "" : "FAIL");
+                                    + juce::String (result.steadyDb, 1).toStdString() + " before, "
+                                    + juce::String (result.steadyAfterDb, 1).toStdString() + " after");
             EXPECT_LE (result.changeDb, limit) << name << "; steady " << result.steadyDb;
         }
 }
@@ -705,7 +710,6 @@ TEST (StartUp, FirstSecondStaysWithinADecibelOfTheSteadyPeak)
 
             const auto name = juce::String::formatted ("brule %.0f, %s", brule, restart ? "restarted" : "first start");
             RecordProperty (name.toStdString(), juce::String (startPeak - steadyPeak, 2).toStdString() + " dB over the steady peak");
-            std::printf ("%-24s start %6.2f steady %6.2f dBFS\n", name.toRawUTF8(), startPeak, steadyPeak);
             EXPECT_LE (startPeak, steadyPeak + 1.0) << name;
         }
     }

@@ -153,6 +153,29 @@ TEST (SnapCompressor, HigherSnapGrabsAndLetsGoFaster)
     EXPECT_GT (release (1.0f), release (0.0f) + 3.0f);
 }
 
+TEST (SnapCompressor, StartsWithTheReductionItsFirstMomentCallsFor)
+{
+    // Right after a reset a loud tone is held from its first samples on: starting from no
+    // reduction, the first milliseconds would pass with the whole make-up.
+    auto comp = prepared (0.0f, 1.0f);
+    auto buffer = sine (2, 4800, 2000.0f, 0.5f);
+    const auto input = buffer;
+    run (comp, buffer);
+
+    const auto gainDb = [&] (int start, int length)
+    {
+        return toDb (rms (buffer, 0, start, length) / rms (input, 0, start, length));
+    };
+
+    const auto steady = gainDb (2400, 2400);
+    EXPECT_LT (gainDb (0, 48), steady + 3.0);
+
+    comp.reset();
+    buffer = input;
+    run (comp, buffer);
+    EXPECT_LT (gainDb (0, 48), steady + 3.0);
+}
+
 TEST (SnapCompressor, SustainedSignalReadsAboveItsPeak)
 {
     // A steady +-0.1 pattern at a quarter of the sample rate: the high-passed peak and RMS are
