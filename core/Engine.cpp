@@ -41,22 +41,6 @@ namespace
         return 18.0f * std::pow (brule, 0.8f);
     }
 
-    /** RMS of one channel, summed in double as the framework's buffer does it. */
-    float rmsOfChannel (const float* samples, int numSamples) noexcept
-    {
-        if (numSamples <= 0)
-            return 0.0f;
-
-        double sum = 0.0;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto sample = samples[i];
-            sum += sample * sample;
-        }
-
-        return (float) std::sqrt (sum / numSamples);
-    }
 } // namespace
 
 Engine::Engine (const ParameterManager& parameters, VisualState& visualStateToWrite)
@@ -71,7 +55,8 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
     numChannels = juce::jmax (1, (int) requested.numChannels);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maxBlockSize, (juce::uint32) numChannels };
-    const ParameterSnapshot parameters (parameterManager);
+    parameterManager.takeChange();
+    parameters = ParameterSnapshot (parameterManager);
 
     pitchShifter.prepare (spec);
     scatterEq.prepare (spec);
@@ -219,7 +204,7 @@ void Engine::run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
     {
         const auto length = juce::jmin (maxBlockSize, numSamples - start);
         processPiece (audio.getSubBlock ((size_t) start, (size_t) length), hostChannels,
-                      transport.advancedBy (start / sampleRate), bypassed);
+                      start == 0 ? transport : transport.advancedBy (start / sampleRate), bypassed);
     }
 }
 
@@ -249,12 +234,12 @@ void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept
 }
 
 Engine::Block::Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount,
-                      const ParameterManager& manager, const dsp::SyncedLFO::Transport& hostTransport) noexcept
+                      const ParameterSnapshot& snapshot, const dsp::SyncedLFO::Transport& hostTransport) noexcept
     : audio (audioToUse),
       numChannels ((int) audioToUse.getNumChannels()),
       numSamples ((int) audioToUse.getNumSamples()),
       hostChannels (hostChannelCount),
-      parameters (manager),
+      parameters (snapshot),
       transport (hostTransport)
 {
 }
@@ -262,12 +247,15 @@ Engine::Block::Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostCh
 void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
                            const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept
 {
-    Block block (piece, hostChannels, parameterManager, transport);
+    if (parameterManager.takeChange())
+        parameters = ParameterSnapshot (parameterManager);
+
+    Block block (piece, hostChannels, parameters, transport);
 
     setSmootherTargets (block);
+    followDepths (block);
     evaluateLfo (block);
     trackTransport (block);
-    followDepths (block);
     computeEffectiveBrule (block);
     selectQuality (block);
     copyDry (block);
@@ -310,6 +298,12 @@ void Engine::setSmootherTargets (const Block& block) noexcept
 
 void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool jump) noexcept
 {
+    if (! on && ! ramp.isSmoothing() && ramp.getCurrentValue() == 0.0f)
+    {
+        atStart = atEnd = 0.0f;
+        return;
+    }
+
     ramp.setTargetValue (on ? depthPercent : 0.0f);
 
     if (jump)
@@ -337,7 +331,9 @@ void Engine::evaluateLfo (Block& block) noexcept
     settings.shape = block.parameters.getInt (params::rowLfoShape);
     settings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
 
-    lfo.processBlock (settings, block.transport, block.numSamples);
+    // Its values only where a destination listens; the phase always, for the LFO panel.
+    const auto listened = freqDepth.acts() || volumeDepth.acts() || panDepth.acts() || bruleDepth.acts();
+    lfo.processBlock (settings, block.transport, block.numSamples, listened);
 
     block.lfoStart = lfo.getStartValue();
     block.lfoEnd = lfo.getEndValue();
@@ -823,6 +819,23 @@ void Engine::applyLfoPan (Block& block) noexcept
 
 void Engine::mixWithDry (const Block& block) noexcept
 {
+    if (! mixSmoother.isSmoothing() && ! outputSmoother.isSmoothing())
+    {
+        // Both standing: the same sums with the values as constants.
+        const auto wet = mixSmoother.getTargetValue(), gain = outputSmoother.getTargetValue();
+
+        for (int ch = 0; ch < block.numChannels; ++ch)
+        {
+            auto* samples = block.audio.getChannelPointer ((size_t) ch);
+            const auto* dry = block.dry.getChannelPointer ((size_t) ch);
+
+            for (int i = 0; i < block.numSamples; ++i)
+                samples[i] = (dry[i] * (1.0f - wet) + samples[i] * wet) * gain;
+        }
+
+        return;
+    }
+
     // The ramps' values a piece at a time, stepped on local copies that no sample store can
     // touch, then every channel over the piece.
     constexpr int piece = 64;
@@ -982,19 +995,24 @@ void Engine::publish (Block& block) noexcept
 
 float Engine::rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept
 {
-    // Over every channel of the host's buffer; those beyond the block's are silent.
-    if (hostChannels < 1)
+    // Over every channel of the host's buffer; those beyond the block's are silent. One sum,
+    // one division and one root a block: on short blocks their latency is what counts.
+    const auto numSamples = (int) audio.getNumSamples();
+
+    if (hostChannels < 1 || numSamples < 1)
         return 0.0f;
 
-    double sumOfMeanSquares = 0.0;
+    double sum = 0.0;
 
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
-        const auto rms = (double) rmsOfChannel (audio.getChannelPointer (ch), (int) audio.getNumSamples());
-        sumOfMeanSquares += rms * rms;
+        const auto* samples = audio.getChannelPointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) samples[i] * (double) samples[i];
     }
 
-    return (float) std::sqrt (sumOfMeanSquares / hostChannels);
+    return (float) std::sqrt (sum / ((double) numSamples * hostChannels));
 }
 
 float Engine::oversamplerLatency (int quality) const noexcept

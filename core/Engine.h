@@ -81,14 +81,14 @@ private:
         transport, the LFO's values, and what the visual state reports at its end. */
     struct Block
     {
-        Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount, const ParameterManager& manager,
+        Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount, const ParameterSnapshot& snapshot,
                const dsp::SyncedLFO::Transport& hostTransport) noexcept;
 
         const juce::dsp::AudioBlock<float> audio;
         const int numChannels;
         const int numSamples;
         const int hostChannels;
-        const ParameterSnapshot parameters;
+        const ParameterSnapshot& parameters;
         const dsp::SyncedLFO::Transport transport;
 
         juce::dsp::AudioBlock<float> dry;
@@ -196,6 +196,10 @@ private:
 
     const ParameterManager& parameterManager;
     VisualState& visualState;
+
+    // Every parameter as the last change left it: taken again only when one has changed, so
+    // that a short block does not read all of them.
+    ParameterSnapshot parameters;
 
     dsp::PitchShifter pitchShifter;
     dsp::ScatterEQ scatterEq;

@@ -68,6 +68,7 @@ void AutoGain::WeightedDetector::prepare (const juce::dsp::ProcessSpec& spec)
     highPassFilters.clear();
     highPassFilters.resize (channels);
     stepSums.assign (channels, 0.0);
+    pending.assign (channels * (size_t) stepLength, 0.0f);
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
@@ -136,20 +137,29 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     if (numChannels == 0 || numSamples == 0)
         return 0;
 
-    // Weighted in pieces of at most one step, each ending where a step ends.
+    // A whole step inside the block is weighted where it stands; the part of a step that a
+    // block boundary cuts waits in `pending` until the step is whole, so that a step costs one
+    // run of the filters however the host cuts its blocks (the same operations in the same
+    // order either way).
     int numFolds = 0;
 
     for (size_t start = 0; start < numSamples;)
     {
         const auto length = juce::jmin ((size_t) (stepLength - stepFill), numSamples - start);
 
-        size_t ch = 0;
+        if (stepFill == 0 && length == (size_t) stepLength)
+        {
+            weighStep ([&block, start] (size_t ch) { return block.getChannelPointer (ch) + start; }, numChannels);
+        }
+        else
+        {
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                std::copy_n (block.getChannelPointer (ch) + start, length,
+                             pending.data() + ch * (size_t) stepLength + (size_t) stepFill);
 
-        for (; ch + 1 < numChannels; ch += 2)
-            weigh (ch, block.getChannelPointer (ch) + start, block.getChannelPointer (ch + 1) + start, length);
-
-        for (; ch < numChannels; ++ch)
-            weigh (ch, block.getChannelPointer (ch) + start, nullptr, length);
+            if ((size_t) stepFill + length == (size_t) stepLength)
+                weighStep ([this] (size_t ch) { return (const float*) pending.data() + ch * (size_t) stepLength; }, numChannels);
+        }
 
         start += length;
         stepFill += (int) length;
@@ -175,17 +185,43 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     return numFolds;
 }
 
+template <typename ChannelStart>
+void AutoGain::WeightedDetector::weighStep (ChannelStart&& channel, size_t numChannels) noexcept
+{
+    size_t ch = 0;
+
+    for (; ch + 1 < numChannels; ch += 2)
+        weigh (ch, channel (ch), channel (ch + 1), (size_t) stepLength);
+
+    for (; ch < numChannels; ++ch)
+        weigh (ch, channel (ch), nullptr, (size_t) stepLength);
+}
+
 float AutoGain::WeightedDetector::getStepMeanSquare() const noexcept
 {
-    if (stepFill == 0 || stepSums.empty())
+    const auto numChannels = shelfFilters.size();
+
+    if (stepFill == 0 || numChannels == 0)
         return 0.0f;
 
+    // The waiting part of the step through copies of the filters: the step itself is weighted
+    // once it is whole.
     double sum = 0.0;
 
-    for (const auto channelSum : stepSums)
-        sum += channelSum;
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        auto shelf = shelfFilters[ch];
+        auto highPass = highPassFilters[ch];
+        const auto* samples = pending.data() + ch * (size_t) stepLength;
 
-    return (float) (sum / (double) (stepSums.size() * (size_t) stepFill));
+        for (int i = 0; i < stepFill; ++i)
+        {
+            const auto y = highPass.processSample (shelf.processSample (samples[i]));
+            sum += (double) y * y;
+        }
+    }
+
+    return (float) (sum / (double) (numChannels * (size_t) stepFill));
 }
 
 void AutoGain::WeightedDetector::weigh (size_t ch, const float* first, const float* second, size_t numSamples) noexcept

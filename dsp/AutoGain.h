@@ -62,6 +62,10 @@ public:
             of channel ch + 1 at once) to their step sums, in sample order. */
         void weigh (size_t ch, const float* first, const float* second, size_t numSamples) noexcept;
 
+        /** One whole step of every channel, its start in each channel given by `channel`. */
+        template <typename ChannelStart>
+        void weighStep (ChannelStart&& channel, size_t numChannels) noexcept;
+
         std::vector<biquad::Filter> shelfFilters, highPassFilters;
         float meanSquare = 0.0f;
 
@@ -69,6 +73,7 @@ public:
         // blocks cut the step.
         std::vector<double> stepSums;
         int stepFill = 0;
+        std::vector<float> pending; // the unfinished step's samples, channel after channel
     };
 
     /** Samples per measurement step. */

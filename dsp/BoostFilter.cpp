@@ -60,7 +60,10 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
     if (numSamples == 0)
         return;
 
-    if (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb) && approximatelyEqual (startQ, endQ))
+    const auto still = (startHz == endHz && startGainDb == endGainDb && startQ == endQ)
+                    || (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb) && approximatelyEqual (startQ, endQ));
+
+    if (still)
     {
         // The same band as the block before keeps the coefficients it has.
         const auto q = endQ;

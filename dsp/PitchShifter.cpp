@@ -114,7 +114,7 @@ void PitchShifter::writeToRing (Channel& channel, const float* samples, int numS
 
 void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
-    ratio = ratioForSemitones (settings.semitones);
+    ratio = ratioForTransposition.get (settings.semitones, ratioForSemitones);
     activeRamp.setTargetValue (std::abs (settings.semitones) >= 0.01f ? 1.0f : 0.0f);
     blendRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.blendPercent * 0.01f));
 

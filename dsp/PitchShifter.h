@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LastResult.h"
 #include "dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -74,6 +75,7 @@ private:
     float grainPhase = 0.0f;
     float wowPhase = 0.0f;
     float ratio = 1.0f;
+    LastResult<float> ratioForTransposition;
     LinearRamp activeRamp { 0.0f };
     LinearRamp blendRamp { 0.0f };
     LinearRamp ratioRamp { 1.0f };

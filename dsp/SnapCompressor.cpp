@@ -91,8 +91,8 @@ void SnapCompressor::configure (const Settings& settings, float startBrule) noex
     });
     attackCoef = speeds[0];
     releaseCoef = speeds[1];
-    startCurve = curveFor (startBrule);
-    endCurve = curveFor (settings.brule);
+    startCurve = startCurveFor.get (startBrule, curveFor);
+    endCurve = endCurveFor.get (settings.brule, curveFor);
 }
 
 SnapCompressor::Curve SnapCompressor::curveFor (float brule) noexcept
@@ -103,6 +103,7 @@ SnapCompressor::Curve SnapCompressor::curveFor (float brule) noexcept
     curve.ratio = 2.0f + 8.0f * b;
     curve.thresholdDb = -28.0f * b;
     curve.makeUpDb = (1.0f - 1.0f / curve.ratio) * curve.thresholdDb * -0.92f;
+    curve.slope = 1.0f / curve.ratio - 1.0f;
     return curve;
 }
 
@@ -206,7 +207,9 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
     // Per sample, the curve moves from its start towards its end values; standing still, the
     // steps are zero and the values exactly those of the end.
-    const float perSample = numSamples > 0 ? 1.0f / (float) numSamples : 0.0f;
+    const auto still = endCurve.ratio == startCurve.ratio && endCurve.thresholdDb == startCurve.thresholdDb
+                    && endCurve.makeUpDb == startCurve.makeUpDb;
+    const float perSample = numSamples > 0 && ! still ? 1.0f / (float) numSamples : 0.0f;
     const float ratioStep = (endCurve.ratio - startCurve.ratio) * perSample;
     const float thresholdStep = (endCurve.thresholdDb - startCurve.thresholdDb) * perSample;
     const float makeUpStep = (endCurve.makeUpDb - startCurve.makeUpDb) * perSample;
@@ -237,8 +240,8 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
         if (ratioStep == 0.0f)
         {
-            // A still ratio: its slope is the same for every sample (the step adds only a zero).
-            const float slope = 1.0f / (startCurve.ratio + 0.0f * ratioStep) - 1.0f;
+            // A still ratio: one slope for every sample.
+            const float slope = startCurve.slope;
             const auto slopeAt = [slope] (float) noexcept { return slope; };
 
             if (numChannels == 2)

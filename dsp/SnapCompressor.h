@@ -63,6 +63,7 @@ private:
         float ratio = 2.0f;
         float thresholdDb = 0.0f;
         float makeUpDb = 0.0f;
+        float slope = -0.5f; // 1 / ratio − 1
     };
 
     static Curve curveFor (float brule) noexcept;
@@ -88,6 +89,7 @@ private:
     float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
     LastResult<std::array<float, 2>> speedsForSnap; // attack and release for the snap amount
     Curve startCurve, endCurve; // at the next block's start and end
+    LastResult<Curve> startCurveFor, endCurveFor;
     float reduction = 0.0f, meanSquare = 0.0f, blockMinimum = 0.0f;
     bool fresh = true;
 };

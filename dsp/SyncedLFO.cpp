@@ -80,6 +80,7 @@ void SyncedLFO::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     glideLength = juce::jmax (1, juce::roundToInt (0.02 * sampleRate));
     glideLeft = 0;
     fresh = true;
+    valuesCurrent = false;
 }
 
 void SyncedLFO::reset() noexcept
@@ -90,6 +91,7 @@ void SyncedLFO::reset() noexcept
     wasPlaying = false;
     glideLeft = 0;
     fresh = true;
+    valuesCurrent = false;
 }
 
 void SyncedLFO::glide (const Settings& settings, int numSamples, float previousEnd) noexcept
@@ -97,7 +99,7 @@ void SyncedLFO::glide (const Settings& settings, int numSamples, float previousE
     const auto moved = settings.shape != lastSettings.shape || settings.rate != lastSettings.rate
                     || settings.division != lastSettings.division || settings.retrigger != lastSettings.retrigger;
 
-    if (moved && ! fresh)
+    if (moved && ! fresh && valuesCurrent)
     {
         glideOffset = previousEnd - startValue;
         glideLeft = glideLength;
@@ -115,22 +117,27 @@ void SyncedLFO::glide (const Settings& settings, int numSamples, float previousE
     endValue = juce::jlimit (-1.0f, 1.0f, endValue + share());
 }
 
-void SyncedLFO::evaluate (double start, double end, int shape) noexcept
+void SyncedLFO::evaluate (double start, double end, int shape, bool values) noexcept
 {
-    const auto point = [shape] (double x, float& phase, float& value)
+    const auto point = [shape, values] (double x, float& phase, float& value)
     {
         if (! std::isfinite (x))
             x = 0.0;
 
         phase = static_cast<float> (x - std::floor (x));
-        value = lfo::shapeValue (shape, phase, cycleIndex (x));
+
+        if (values)
+            value = lfo::shapeValue (shape, phase, cycleIndex (x));
     };
 
-    point (start, startPhase, startValue);
+    // Without the values only the end phase is read (the LFO panel's).
+    if (values)
+        point (start, startPhase, startValue);
+
     point (end, endPhase, endValue);
 }
 
-void SyncedLFO::processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept
+void SyncedLFO::processBlock (const Settings& settings, const Transport& transport, int numSamples, bool values) noexcept
 {
     const auto previousEnd = endValue;
 
@@ -149,7 +156,7 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
 
         const double start = freePhase;
         freePhase += seconds * juce::jlimit (0.001, 200.0, (double) settings.freeRateHz);
-        evaluate (start, freePhase, settings.shape);
+        evaluate (start, freePhase, settings.shape, values);
 
         if (freePhase > freePhaseWrap)
             freePhase -= std::floor (freePhase / freePhaseWrap) * freePhaseWrap;
@@ -180,12 +187,37 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
         }
 
         const double offset = settings.retrigger ? retriggerOffset : 0.0;
-        const double x0 = (q - offset) / beats;
-        evaluate (x0, x0 + beatsThisBlock / beats, settings.shape);
+        if (values)
+        {
+            const double x0 = (q - offset) / beats;
+            evaluate (x0, x0 + beatsThisBlock / beats, settings.shape, values);
+        }
+        else
+        {
+            // Only the phase, for the panel: a multiplication by the cycle's inverse will do.
+            if (beats != inverseFor)
+            {
+                inverseFor = beats;
+                inverseBeats = 1.0 / beats;
+            }
+
+            evaluate (0.0, (q - offset + beatsThisBlock) * inverseBeats, settings.shape, values);
+        }
     }
 
     beatPosition += beatsThisBlock;
-    glide (settings, numSamples, previousEnd);
+
+    if (values)
+    {
+        glide (settings, numSamples, previousEnd);
+    }
+    else
+    {
+        lastSettings = settings;
+        glideLeft = 0;
+    }
+
+    valuesCurrent = values;
 }
 
 } // namespace brulator::dsp

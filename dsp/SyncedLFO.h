@@ -60,8 +60,10 @@ public:
         a glide. */
     void reset() noexcept;
 
-    /** Computes the start and end phases and values of a block of `numSamples` samples. */
-    void processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept;
+    /** Computes the start and end phases and values of a block of `numSamples` samples. With
+        `values` false only the phases are worked out (no destination listens): the values then
+        stand where they were, and no glide starts from them. */
+    void processBlock (const Settings& settings, const Transport& transport, int numSamples, bool values = true) noexcept;
 
     float getStartPhase() const noexcept { return startPhase; }
     float getEndPhase() const noexcept { return endPhase; }
@@ -69,7 +71,7 @@ public:
     float getEndValue() const noexcept { return endValue; }
 
 private:
-    void evaluate (double start, double end, int shape) noexcept;
+    void evaluate (double start, double end, int shape, bool values) noexcept;
 
     /** After a change of setting: from the last block's end value onto the new wave. */
     void glide (const Settings& settings, int numSamples, float previousEnd) noexcept;
@@ -85,8 +87,10 @@ private:
 
     Settings lastSettings;
     bool fresh = true;
+    bool valuesCurrent = false; // the values belong to the last block
     int glideLength = 1, glideLeft = 0;
     float glideOffset = 0.0f;
+    double inverseFor = 0.0, inverseBeats = 0.0; // 1 / a cycle's length, for the phase alone
 };
 
 } // namespace brulator::dsp
