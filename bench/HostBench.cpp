@@ -7,7 +7,8 @@
 //                       small blocks over that of the large ones, on wall time and on the
 //                       thread's CPU time ("cpu_small_over_large").
 //
-//     build/bench/brulator_host_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+//     build/bench/brulator_host_bench_artefacts/Release/brulator_host_bench --benchmark_repetitions=15
+//                                                           --benchmark_report_aggregates_only=true
 //
 // Another build of the plug-in can be measured the same way: --vst3=<path to its .vst3 bundle>.
 

@@ -32,9 +32,14 @@ namespace brulator
 
     The processor owns one and forwards the host's audio calls to it: prepare and reset on the
     message thread or a host thread, process and processBypassed on the audio thread, never at
-    the same time. It reads the parameters once per block through the parameter manager, feeds
-    the two analysers and writes the visual state at the end of every block. While processing
-    it takes no lock and allocates nothing.
+    the same time. It reads the parameters through the parameter manager at the start of a
+    block (all of them again only after one has changed), feeds the two analysers and writes
+    the visual state at the end of every block. While processing it takes no lock and
+    allocates nothing.
+
+    Whatever changes while audio plays moves rather than cuts: the parameters ramp, switches
+    crossfade or morph, and the first block after prepare or reset takes every setting as it
+    stands.
 */
 class Engine
 {
@@ -245,7 +250,7 @@ private:
     // A placement change is a morph: the share of the component kept aside ramps between 0
     // (Stereo) and 1, by samples in placementShares while it moves. Between Mid and Side it
     // passes through Stereo, where the kept line runs silent before it changes meaning.
-    int sidePlacement = 0; // Mid (1) or Side (2) while the share is above 0, else 0
+    int sidePlacement = 0; // Mid (1) or Side (2) while the kept line is in use, else 0
     dsp::LinearRamp placementShare { 0.0f };
     std::vector<float> placementShares;
     int silentSideSamples = 0;
