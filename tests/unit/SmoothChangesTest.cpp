@@ -434,6 +434,7 @@ namespace
         Values after;
         int programBefore = -1, programAfter = -1;
         bool bypassedBefore = false, bypassedAfter = false;
+        bool restore = false; // `after` arrives as a session state that the host restores
     };
 
     std::vector<Change> makeChanges()
@@ -486,6 +487,11 @@ namespace
             { "pitch step", { { "pitchMode", 1.0f }, { "pitch", 7.0f } }, { { "pitch", -5.0f } } },
             { "pitch blend step", { { "pitchMode", 1.0f }, { "pitch", 7.0f } }, { { "pitchBlend", 40.0f } } },
         };
+
+        Change restore { "session state restored", {}, { { "brule", 85.0f }, { "freq", 2500.0f }, { "lowcutFreq", 150.0f },
+                                                         { "drivePlace", 1.0f }, { "lfoVolOn", 1.0f }, { "mix", 70.0f } } };
+        restore.restore = true;
+        changes.push_back (restore);
 
         for (int from = 0; from < 3; ++from)
             for (int to = 0; to < 3; ++to)
@@ -568,8 +574,22 @@ namespace
                 if (change.programAfter >= 0)
                     processor.setCurrentProgram (change.programAfter);
 
-                for (const auto& [id, value] : change.after)
-                    render::setParameter (processor, id, value);
+                if (change.restore)
+                {
+                    BrulatorProcessor saved;
+
+                    for (const auto& [id, value] : change.after)
+                        render::setParameter (saved, id, value);
+
+                    juce::MemoryBlock state;
+                    saved.getStateInformation (state);
+                    processor.setStateInformation (state.getData(), (int) state.getSize());
+                }
+                else
+                {
+                    for (const auto& [id, value] : change.after)
+                        render::setParameter (processor, id, value);
+                }
 
                 bypassed = change.bypassedAfter;
             }
