@@ -15,6 +15,14 @@ namespace
     // one is heard, then a raised-cosine fade hands over.
     constexpr double switchSettleSeconds = 0.002;
     constexpr double switchFadeSeconds = 0.003;
+    constexpr double switchSlideSeconds = 0.005;
+
+    // Room in the alignment lines: the largest difference of two latencies, and the history.
+    constexpr int maxAlignment = 8;
+
+    // Switches that the chain cannot follow sample by sample move over these instead.
+    constexpr double changeSeconds = 0.02;
+    constexpr double placementSeconds = 0.025;
 
     /** The output parameter as a linear gain; −100 dB and below is silence, not a tiny gain. */
     float outputGainForDb (float db) noexcept
@@ -33,22 +41,6 @@ namespace
         return 18.0f * std::pow (brule, 0.8f);
     }
 
-    /** RMS of one channel, summed in double as the framework's buffer does it. */
-    float rmsOfChannel (const float* samples, int numSamples) noexcept
-    {
-        if (numSamples <= 0)
-            return 0.0f;
-
-        double sum = 0.0;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto sample = samples[i];
-            sum += sample * sample;
-        }
-
-        return (float) std::sqrt (sum / numSamples);
-    }
 } // namespace
 
 Engine::Engine (const ParameterManager& parameters, VisualState& visualStateToWrite)
@@ -63,7 +55,8 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
     numChannels = juce::jmax (1, (int) requested.numChannels);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maxBlockSize, (juce::uint32) numChannels };
-    const ParameterSnapshot parameters (parameterManager);
+    parameterManager.takeChange();
+    parameters = ParameterSnapshot (parameterManager);
 
     pitchShifter.prepare (spec);
     scatterEq.prepare (spec);
@@ -94,11 +87,17 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
         lane.saturation.prepare (spec);
         lane.saturation.jumpTo (effectiveBrule);
         lane.dcBlocker.prepare (spec);
+        lane.alignment.setMaximumDelayInSamples (maxAlignment);
+        lane.alignment.prepare (spec);
     }
 
     incomingLane = 0;
     outgoingBuffer.setSize (numChannels, maxBlockSize);
-    qualityFade.prepare (sampleRate, switchSettleSeconds, switchFadeSeconds);
+    qualitySwitch.prepare (sampleRate, switchSettleSeconds, switchFadeSeconds, switchSlideSeconds);
+    dryAlignment.setMaximumDelayInSamples (maxAlignment);
+    dryAlignment.prepare (spec);
+    sideAlignment.setMaximumDelayInSamples (maxAlignment);
+    sideAlignment.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 1 });
 
     float longestLatency = 0.0f;
     for (int i = 0; i < (int) oversamplers.size(); ++i)
@@ -112,6 +111,21 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
     sideDelay.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 1 });
     sideDelay.reset();
     sidePlacement = 0;
+    placementShare.reset (sampleRate, placementSeconds);
+    placementShare.setCurrentAndTargetValue (0.0f);
+    placementShares.assign ((size_t) maxBlockSize, 0.0f);
+    silentSideSamples = 0;
+
+    for (auto* depth : { &freqDepth, &volumeDepth, &panDepth, &bruleDepth })
+    {
+        depth->ramp.reset (sampleRate, changeSeconds);
+        depth->ramp.setCurrentAndTargetValue (0.0f);
+    }
+
+    deltaShare.reset (sampleRate, changeSeconds);
+    deltaShare.setCurrentAndTargetValue (0.0f);
+    bypassShare.reset (sampleRate, changeSeconds);
+    bypassShare.setCurrentAndTargetValue (0.0f);
     dryBuffer.setSize (numChannels, maxBlockSize);
     sideBuffer.setSize (1, maxBlockSize);
     dryBuffer.clear();
@@ -129,6 +143,7 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
     outgoingQuality = qualityIndex;
 
     visualState.reset();
+    starting = true;
 }
 
 void Engine::reset() noexcept
@@ -156,11 +171,24 @@ void Engine::reset() noexcept
     inputAnalyser.reset();
     dryDelay.reset();
     sideDelay.reset();
-    qualityFade.stop();
+    qualitySwitch.stop();
+    starting = true;
 }
 
 void Engine::process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
                       const dsp::SyncedLFO::Transport& transport) noexcept
+{
+    run (audio, hostChannels, transport, false);
+}
+
+void Engine::processBypassed (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+                              const dsp::SyncedLFO::Transport& transport) noexcept
+{
+    run (audio, hostChannels, transport, true);
+}
+
+void Engine::run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+                  const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept
 {
     jassert ((int) audio.getNumChannels() <= numChannels);
 
@@ -176,18 +204,8 @@ void Engine::process (const juce::dsp::AudioBlock<float>& audio, int hostChannel
     {
         const auto length = juce::jmin (maxBlockSize, numSamples - start);
         processPiece (audio.getSubBlock ((size_t) start, (size_t) length), hostChannels,
-                      transport.advancedBy (start / sampleRate));
+                      start == 0 ? transport : transport.advancedBy (start / sampleRate), bypassed);
     }
-}
-
-void Engine::processBypassed (const juce::dsp::AudioBlock<float>& audio) noexcept
-{
-    jassert ((int) audio.getNumChannels() <= numChannels);
-
-    const juce::ScopedNoDenormals noDenormals;
-    sanitise (audio);
-    runDryDelay (audio);
-    qualityFade.advance ((int) audio.getNumSamples());
 }
 
 int Engine::getLatencySamples() const noexcept
@@ -216,22 +234,26 @@ void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept
 }
 
 Engine::Block::Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount,
-                      const ParameterManager& manager, const dsp::SyncedLFO::Transport& hostTransport) noexcept
+                      const ParameterSnapshot& snapshot, const dsp::SyncedLFO::Transport& hostTransport) noexcept
     : audio (audioToUse),
       numChannels ((int) audioToUse.getNumChannels()),
       numSamples ((int) audioToUse.getNumSamples()),
       hostChannels (hostChannelCount),
-      parameters (manager),
+      parameters (snapshot),
       transport (hostTransport)
 {
 }
 
 void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
-                           const dsp::SyncedLFO::Transport& transport) noexcept
+                           const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept
 {
-    Block block (piece, hostChannels, parameterManager, transport);
+    if (parameterManager.takeChange())
+        parameters = ParameterSnapshot (parameterManager);
+
+    Block block (piece, hostChannels, parameters, transport);
 
     setSmootherTargets (block);
+    followDepths (block);
     evaluateLfo (block);
     trackTransport (block);
     computeEffectiveBrule (block);
@@ -241,6 +263,7 @@ void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostCh
     runDryDelay (block.dry);
     shiftPitch (block);
     applyScatter (block);
+    followPlacement (block);
     encodeDrivePlacement (block);
     applyBoost (block);
     applySaturation (block);
@@ -254,9 +277,11 @@ void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostCh
     applyStereoField (block);
     applyDelta (block);
     safetyClip (block);
+    applyBypass (block, bypassed);
     analyseOutput (block);
     publish (block);
-    qualityFade.advance (block.numSamples);
+    qualitySwitch.advance (block.numSamples);
+    starting = false;
 }
 
 void Engine::setSmootherTargets (const Block& block) noexcept
@@ -265,6 +290,36 @@ void Engine::setSmootherTargets (const Block& block) noexcept
     focusSmoother.setTargetValue (block.parameters.get (params::rowResonance));
     mixSmoother.setTargetValue (block.parameters.get (params::rowMix) * 0.01f);
     outputSmoother.setTargetValue (outputGain.get (block.parameters.get (params::rowOutput), outputGainForDb));
+
+    if (starting)
+        for (auto* smoother : { &frequencySmoother, &focusSmoother, &mixSmoother, &outputSmoother })
+            smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+}
+
+void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool jump) noexcept
+{
+    if (! on && ! ramp.isSmoothing() && ramp.getCurrentValue() == 0.0f)
+    {
+        atStart = atEnd = 0.0f;
+        return;
+    }
+
+    ramp.setTargetValue (on ? depthPercent : 0.0f);
+
+    if (jump)
+        ramp.setCurrentAndTargetValue (ramp.getTargetValue());
+
+    atStart = ramp.getCurrentValue();
+    atEnd = ramp.skip (numSamples);
+}
+
+void Engine::followDepths (const Block& block) noexcept
+{
+    const auto& p = block.parameters;
+    freqDepth.follow (p.isOn (params::rowLfoFreqOn), p.get (params::rowLfoFreqDepth), block.numSamples, starting);
+    volumeDepth.follow (p.isOn (params::rowLfoVolOn), p.get (params::rowLfoVolDepth), block.numSamples, starting);
+    panDepth.follow (p.isOn (params::rowLfoPanOn), p.get (params::rowLfoPanDepth), block.numSamples, starting);
+    bruleDepth.follow (p.isOn (params::rowLfoBruleOn), p.get (params::rowLfoBruleDepth), block.numSamples, starting);
 }
 
 void Engine::evaluateLfo (Block& block) noexcept
@@ -276,7 +331,9 @@ void Engine::evaluateLfo (Block& block) noexcept
     settings.shape = block.parameters.getInt (params::rowLfoShape);
     settings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
 
-    lfo.processBlock (settings, block.transport, block.numSamples);
+    // Its values only where a destination listens; the phase always, for the LFO panel.
+    const auto listened = freqDepth.acts() || volumeDepth.acts() || panDepth.acts() || bruleDepth.acts();
+    lfo.processBlock (settings, block.transport, block.numSamples, listened);
 
     block.lfoStart = lfo.getStartValue();
     block.lfoEnd = lfo.getEndValue();
@@ -304,23 +361,36 @@ void Engine::computeEffectiveBrule (const Block& block) noexcept
 {
     auto b = block.parameters.get (params::rowBrule) * 0.01f;
 
-    if (block.parameters.isOn (params::rowLfoBruleOn))
+    if (bruleDepth.acts())
     {
-        const auto depth = block.parameters.get (params::rowLfoBruleDepth) * 0.01f;
+        const auto depth = bruleDepth.atStart * 0.01f;
         b = juce::jlimit (0.0f, 1.0f, b * (1.0f - depth * (1.0f - block.lfoStart) * 0.5f));
     }
 
     previousBrule = effectiveBrule;
     effectiveBrule = juce::jlimit (0.0f, 1.0f, b);
+
+    if (starting)
+    {
+        previousBrule = effectiveBrule;
+
+        for (auto& lane : lanes)
+            lane.saturation.jumpTo (effectiveBrule);
+    }
 }
 
 void Engine::selectQuality (Block& block) noexcept
 {
     const auto quality = juce::jlimit (0, 2, block.parameters.getInt (params::rowOversample));
 
-    if (quality != qualityIndex)
+    if (starting)
     {
-        if (! qualityFade.isRunning())
+        qualityIndex = outgoingQuality = quality;
+        qualitySwitch.stop();
+    }
+    else if (quality != qualityIndex)
+    {
+        if (! qualitySwitch.isRunning())
         {
             outgoingQuality = qualityIndex;
             qualityIndex = quality;
@@ -332,14 +402,15 @@ void Engine::selectQuality (Block& block) noexcept
             incomingLane = 1 - incomingLane;
             lanes[(size_t) incomingLane].saturation.continueFrom (outgoing.saturation);
             lanes[(size_t) incomingLane].dcBlocker.continueFrom (outgoing.dcBlocker);
-            qualityFade.start();
+            qualitySwitch.start (juce::roundToInt (oversamplerLatency (outgoingQuality)), juce::roundToInt (oversamplerLatency (quality)));
+            startAlignments();
         }
-        else if (quality == outgoingQuality)
+        else if (quality == outgoingQuality && qualitySwitch.canTurnRound())
         {
             // Back to where the running switch came from: it turns round from where it stands.
             std::swap (qualityIndex, outgoingQuality);
             incomingLane = 1 - incomingLane;
-            qualityFade.reverse();
+            qualitySwitch.turnRound();
         }
 
         // Any other change follows once the running switch is over.
@@ -364,12 +435,40 @@ void Engine::analyseInput (Block& block) noexcept
     autoGain.measureInput (block.audio);
 }
 
+void Engine::startAlignments() noexcept
+{
+    for (auto& lane : lanes)
+        lane.alignment.reset();
+
+    dryAlignment.reset();
+    sideAlignment.reset();
+
+    // Held back from the switch's first sample (a switch to a shorter latency), the dry path and
+    // the kept component continue from what the lower latency put out just before it.
+    if (qualitySwitch.lowerAlignmentAt (0) <= 0.0f)
+        return;
+
+    const auto lower = (float) qualitySwitch.getLowerLatency();
+
+    for (int back = dsp::QualitySwitch::history - 1; back >= 1; --back)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            dryAlignment.pushSample (ch, dryDelay.popSample (ch, juce::jlimit (1.0f, (float) dryDelay.getMaximumDelayInSamples(), lower + (float) back), false));
+            dryAlignment.popSample (ch, 0.0f);
+        }
+
+        sideAlignment.pushSample (0, sideDelay.popSample (0, lower + (float) back, false));
+        sideAlignment.popSample (0, 0.0f);
+    }
+}
+
 void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
 {
     const auto numSamples = (int) audio.getNumSamples();
-    const auto switching = qualityFade.samplesLeftIn (numSamples);
-    const auto outgoingDelay = dryDelayLength (outgoingQuality);
-    const auto incomingDelay = dryDelayLength (qualityIndex);
+    const auto switching = qualitySwitch.samplesLeftIn (numSamples);
+    const auto lower = juce::jlimit (1.0f, (float) dryDelay.getMaximumDelayInSamples(), (float) qualitySwitch.getLowerLatency());
+    const auto delay = dryDelayLength (qualityIndex);
 
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
@@ -379,31 +478,28 @@ void Engine::runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept
         for (int i = 0; i < switching; ++i)
         {
             dryDelay.pushSample (channel, samples[i]);
-            const auto outgoing = dryDelay.popSample (channel, outgoingDelay, false);
-            const auto incoming = dryDelay.popSample (channel, incomingDelay, true);
-            samples[i] = outgoing + qualityFade.gainAt (i) * (incoming - outgoing);
+            dryAlignment.pushSample (channel, dryDelay.popSample (channel, lower));
+            samples[i] = dryAlignment.popSample (channel, qualitySwitch.lowerAlignmentAt (i));
         }
 
-        dryDelay.setDelay (incomingDelay);
+        dryDelay.setDelay (delay);
         dryDelay.process (channel, samples + switching, numSamples - switching);
     }
 }
 
 void Engine::runSideDelay (float* samples, int numSamples, int latency) noexcept
 {
-    const auto switching = qualityFade.samplesLeftIn (numSamples);
-    const auto outgoingDelay = (float) juce::roundToInt (oversamplerLatency (outgoingQuality));
-    const auto incomingDelay = (float) latency;
+    const auto switching = qualitySwitch.samplesLeftIn (numSamples);
+    const auto lower = (float) qualitySwitch.getLowerLatency();
 
     for (int i = 0; i < switching; ++i)
     {
         sideDelay.pushSample (0, samples[i]);
-        const auto outgoing = sideDelay.popSample (0, outgoingDelay, false);
-        const auto incoming = sideDelay.popSample (0, incomingDelay, true);
-        samples[i] = outgoing + qualityFade.gainAt (i) * (incoming - outgoing);
+        sideAlignment.pushSample (0, sideDelay.popSample (0, lower));
+        samples[i] = sideAlignment.popSample (0, qualitySwitch.lowerAlignmentAt (i));
     }
 
-    sideDelay.setDelay (incomingDelay);
+    sideDelay.setDelay ((float) latency);
 
     for (int i = switching; i < numSamples; ++i)
     {
@@ -432,32 +528,97 @@ int Engine::drivePlacementOf (const Block& block) noexcept
     return block.numChannels == 2 && (placement == 1 || placement == 2) ? placement : 0;
 }
 
-void Engine::encodeDrivePlacement (const Block& block) noexcept
+void Engine::followPlacement (Block& block) noexcept
 {
-    const auto placement = drivePlacementOf (block);
+    const auto wanted = drivePlacementOf (block);
 
-    // What the line holds belongs to the previous placement.
-    if (placement != sidePlacement)
+    if (starting)
     {
+        sidePlacement = wanted;
+        placementShare.setCurrentAndTargetValue (wanted != 0 ? 1.0f : 0.0f);
         sideDelay.reset();
-        sidePlacement = placement;
+        silentSideSamples = 0;
+    }
+    else
+    {
+        // Back at Stereo, and the kept line has let its last sample out: the placement is free.
+        if (sidePlacement != 0 && ! placementShare.isSmoothing() && placementShare.getCurrentValue() == 0.0f
+            && silentSideSamples > sideDelay.getMaximumDelayInSamples())
+            sidePlacement = 0;
+
+        if (sidePlacement == 0 && wanted != 0)
+        {
+            // What the line holds belongs to an earlier placement.
+            sidePlacement = wanted;
+            sideDelay.reset();
+            silentSideSamples = 0;
+        }
+
+        placementShare.setTargetValue (wanted != 0 && wanted == sidePlacement ? 1.0f : 0.0f);
     }
 
-    if (placement == 0)
+    block.placementMoving = placementShare.isSmoothing();
+
+    if (block.placementMoving)
+    {
+        for (int i = 0; i < block.numSamples; ++i)
+            placementShares[(size_t) i] = placementShare.getNextValue();
+
+        silentSideSamples = 0;
+    }
+    else if (sidePlacement != 0 && placementShare.getCurrentValue() == 0.0f)
+    {
+        silentSideSamples += block.numSamples;
+    }
+}
+
+void Engine::encodeDrivePlacement (const Block& block) noexcept
+{
+    if (sidePlacement == 0 || block.numChannels != 2)
         return;
 
     auto* left = block.audio.getChannelPointer (0);
     auto* right = block.audio.getChannelPointer (1);
     auto* kept = sideBuffer.getWritePointer (0);
-    const auto mid = placement == 1;
+    const auto mid = sidePlacement == 1;
 
-    for (int i = 0; i < block.numSamples; ++i)
+    if (! block.placementMoving && placementShare.getCurrentValue() == 1.0f)
     {
-        const auto m = (left[i] + right[i]) * 0.5f;
-        const auto s = (left[i] - right[i]) * 0.5f;
+        for (int i = 0; i < block.numSamples; ++i)
+        {
+            const auto m = (left[i] + right[i]) * 0.5f;
+            const auto s = (left[i] - right[i]) * 0.5f;
 
-        kept[i] = mid ? s : m;
-        left[i] = right[i] = mid ? m : s;
+            kept[i] = mid ? s : m;
+            left[i] = right[i] = mid ? m : s;
+        }
+    }
+    else
+    {
+        // On the way, with share g of the kept component: Mid processes m ± (1 − g) s and
+        // keeps g s; Side processes (1 − g) m + s and (1 − g) m + (2g − 1) s and keeps g m.
+        // At g = 0 both are the plain pair, at g = 1 the placement itself.
+        const auto standing = placementShare.getCurrentValue();
+
+        for (int i = 0; i < block.numSamples; ++i)
+        {
+            const auto g = block.placementMoving ? placementShares[(size_t) i] : standing;
+            const auto m = (left[i] + right[i]) * 0.5f;
+            const auto s = (left[i] - right[i]) * 0.5f;
+
+            if (mid)
+            {
+                left[i] = m + (1.0f - g) * s;
+                right[i] = m - (1.0f - g) * s;
+                kept[i] = g * s;
+            }
+            else
+            {
+                left[i] = (1.0f - g) * m + s;
+                right[i] = (1.0f - g) * m + (2.0f * g - 1.0f) * s;
+                kept[i] = g * m;
+            }
+        }
     }
 
     runSideDelay (kept, block.numSamples, block.latency);
@@ -470,43 +631,81 @@ void Engine::applyBoost (Block& block) noexcept
     auto startHz = frequencySmoother.getCurrentValue();
     auto endHz = frequencySmoother.skip (n);
 
-    const auto q = focusSmoother.getNextValue();
-    focusSmoother.skip (n - 1);
+    const auto startQ = focusSmoother.getCurrentValue();
+    const auto endQ = focusSmoother.skip (n);
 
     // The gain moves across the block from where the previous block's amount left it.
     const auto startGainDb = boostGainAtStart.get (previousBrule, boostGainDbFor);
     const auto gainDb = boostGainAtEnd.get (effectiveBrule, boostGainDbFor);
 
-    if (block.parameters.isOn (params::rowLfoFreqOn))
+    if (freqDepth.acts())
     {
-        const auto depth = block.parameters.get (params::rowLfoFreqDepth) * 0.01f;
-        startHz *= std::exp2 (2.0f * depth * block.lfoStart);
-        endHz *= std::exp2 (2.0f * depth * block.lfoEnd);
+        startHz *= std::exp2 (2.0f * (freqDepth.atStart * 0.01f) * block.lfoStart);
+        endHz *= std::exp2 (2.0f * (freqDepth.atEnd * 0.01f) * block.lfoEnd);
     }
 
     block.report.boostFrequencyHz = endHz;
     block.report.boostGainDb = gainDb;
 
-    boostFilter.process (block.audio, { startHz, endHz, q, startGainDb, gainDb });
+    boostFilter.process (block.audio, { startHz, endHz, startQ, endQ, startGainDb, gainDb });
 }
 
 void Engine::applySaturation (const Block& block) noexcept
 {
     const dsp::Saturation::Settings settings { effectiveBrule };
+    auto& incoming = lanes[(size_t) incomingLane];
 
-    if (qualityFade.isRunning())
+    if (qualitySwitch.needsOutgoing())
     {
+        auto& outgoingLane = lanes[(size_t) (1 - incomingLane)];
         const auto outgoing = juce::dsp::AudioBlock<float> (outgoingBuffer)
                                   .getSubsetChannelBlock (0, (size_t) block.numChannels)
                                   .getSubBlock (0, (size_t) block.numSamples);
         outgoing.copyFrom (block.audio);
-        saturate (*oversamplers[(size_t) outgoingQuality], lanes[(size_t) (1 - incomingLane)], outgoing, settings);
-        saturate (*oversamplers[(size_t) qualityIndex], lanes[(size_t) incomingLane], block.audio, settings);
-        qualityFade.mix (outgoing, block.audio);
+        saturate (*oversamplers[(size_t) outgoingQuality], outgoingLane, outgoing, settings);
+        saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+
+        if (qualitySwitch.aligns (true))
+            align (outgoingLane.alignment, outgoing, true);
+
+        if (qualitySwitch.aligns (false))
+            align (incoming.alignment, block.audio, false);
+
+        // Past the fade's end the incoming path stands alone.
+        const auto fading = qualitySwitch.fadeSamplesLeftIn (block.numSamples);
+
+        for (size_t ch = 0; ch < (size_t) block.numChannels; ++ch)
+        {
+            const auto* from = outgoing.getChannelPointer (ch);
+            auto* to = block.audio.getChannelPointer (ch);
+
+            for (int i = 0; i < fading; ++i)
+                to[i] = from[i] + qualitySwitch.gainAt (i) * (to[i] - from[i]);
+        }
+
         return;
     }
 
-    saturate (*oversamplers[(size_t) qualityIndex], lanes[(size_t) incomingLane], block.audio, settings);
+    saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+
+    if (qualitySwitch.isRunning() && qualitySwitch.aligns (false))
+        align (incoming.alignment, block.audio, false);
+}
+
+void Engine::align (dsp::ThiranDelayLine& line, const juce::dsp::AudioBlock<float>& audio, bool outgoing) noexcept
+{
+    const auto switching = qualitySwitch.samplesLeftIn ((int) audio.getNumSamples());
+
+    for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* samples = audio.getChannelPointer (ch);
+
+        for (int i = 0; i < switching; ++i)
+        {
+            line.pushSample ((int) ch, samples[i]);
+            samples[i] = line.popSample ((int) ch, qualitySwitch.alignmentAt (i, outgoing));
+        }
+    }
 }
 
 void Engine::saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
@@ -534,21 +733,37 @@ void Engine::compress (Block& block) noexcept
 
 void Engine::decodeDrivePlacement (const Block& block) noexcept
 {
-    const auto placement = drivePlacementOf (block);
-
-    if (placement == 0)
+    if (sidePlacement == 0 || block.numChannels != 2)
         return;
 
     auto* left = block.audio.getChannelPointer (0);
     auto* right = block.audio.getChannelPointer (1);
     const auto* kept = sideBuffer.getReadPointer (0);
-    const auto mid = placement == 1;
+    const auto mid = sidePlacement == 1;
+
+    if (! block.placementMoving && placementShare.getCurrentValue() == 1.0f)
+    {
+        for (int i = 0; i < block.numSamples; ++i)
+        {
+            const auto processed = (left[i] + right[i]) * 0.5f;
+            left[i] = processed + kept[i];
+            right[i] = mid ? processed - kept[i] : kept[i] - processed;
+        }
+
+        return;
+    }
+
+    // The rebuild that matches the encoding above: the plain pair at g = 0, the placement's own
+    // rebuild at g = 1, moving continuously in between.
+    const auto standing = placementShare.getCurrentValue();
 
     for (int i = 0; i < block.numSamples; ++i)
     {
-        const auto processed = (left[i] + right[i]) * 0.5f;
-        left[i] = processed + kept[i];
-        right[i] = mid ? processed - kept[i] : kept[i] - processed;
+        const auto g = block.placementMoving ? placementShares[(size_t) i] : standing;
+        const auto a = left[i], b = right[i];
+        left[i] = a * (1.0f - 0.5f * g) + b * (0.5f * g) + kept[i];
+        right[i] = mid ? a * (0.5f * g) + b * (1.0f - 0.5f * g) - kept[i]
+                       : b * (1.0f - 1.5f * g) - a * (0.5f * g) + kept[i];
     }
 }
 
@@ -560,12 +775,14 @@ void Engine::applyAutoGain (Block& block) noexcept
 
 void Engine::applyLfoVolume (const Block& block) noexcept
 {
-    if (! block.parameters.isOn (params::rowLfoVolOn))
+    if (! volumeDepth.acts())
         return;
 
-    const auto depthDb = block.parameters.get (params::rowLfoVolDepth) * 0.01f * -18.0f;
-    const auto startGain = juce::Decibels::decibelsToGain ((1.0f - block.lfoStart) * 0.5f * depthDb, -1000.0f);
-    const auto endGain = juce::Decibels::decibelsToGain ((1.0f - block.lfoEnd) * 0.5f * depthDb, -1000.0f);
+    // From where the previous block ended: its last depth and the LFO's value there.
+    const auto startDb = volumeDepth.atStart * 0.01f * -18.0f;
+    const auto endDb = volumeDepth.atEnd * 0.01f * -18.0f;
+    const auto startGain = juce::Decibels::decibelsToGain ((1.0f - block.lfoStart) * 0.5f * startDb, -1000.0f);
+    const auto endGain = juce::Decibels::decibelsToGain ((1.0f - block.lfoEnd) * 0.5f * endDb, -1000.0f);
     const auto span = (float) juce::jmax (1, block.numSamples - 1);
 
     for (int ch = 0; ch < block.numChannels; ++ch)
@@ -579,12 +796,11 @@ void Engine::applyLfoVolume (const Block& block) noexcept
 
 void Engine::applyLfoPan (Block& block) noexcept
 {
-    if (block.numChannels < 2 || ! block.parameters.isOn (params::rowLfoPanOn))
+    if (block.numChannels < 2 || ! panDepth.acts())
         return;
 
-    const auto depth = block.parameters.get (params::rowLfoPanDepth) * 0.01f;
-    const auto startPan = juce::jlimit (-1.0f, 1.0f, block.lfoStart * depth);
-    const auto endPan = juce::jlimit (-1.0f, 1.0f, block.lfoEnd * depth);
+    const auto startPan = juce::jlimit (-1.0f, 1.0f, block.lfoStart * (panDepth.atStart * 0.01f));
+    const auto endPan = juce::jlimit (-1.0f, 1.0f, block.lfoEnd * (panDepth.atEnd * 0.01f));
     const auto span = (float) juce::jmax (1, block.numSamples - 1);
 
     auto* left = block.audio.getChannelPointer (0);
@@ -603,6 +819,23 @@ void Engine::applyLfoPan (Block& block) noexcept
 
 void Engine::mixWithDry (const Block& block) noexcept
 {
+    if (! mixSmoother.isSmoothing() && ! outputSmoother.isSmoothing())
+    {
+        // Both standing: the same sums with the values as constants.
+        const auto wet = mixSmoother.getTargetValue(), gain = outputSmoother.getTargetValue();
+
+        for (int ch = 0; ch < block.numChannels; ++ch)
+        {
+            auto* samples = block.audio.getChannelPointer ((size_t) ch);
+            const auto* dry = block.dry.getChannelPointer ((size_t) ch);
+
+            for (int i = 0; i < block.numSamples; ++i)
+                samples[i] = (dry[i] * (1.0f - wet) + samples[i] * wet) * gain;
+        }
+
+        return;
+    }
+
     // The ramps' values a piece at a time, stepped on local copies that no sample store can
     // touch, then every channel over the piece.
     constexpr int piece = 64;
@@ -644,12 +877,84 @@ void Engine::applyStereoField (Block& block) noexcept
 
 void Engine::applyDelta (const Block& block) noexcept
 {
-    if (! block.parameters.isOn (params::rowDelta))
-        return;
+    deltaShare.setTargetValue (block.parameters.isOn (params::rowDelta) ? 1.0f : 0.0f);
 
-    for (int ch = 0; ch < block.numChannels; ++ch)
-        juce::FloatVectorOperations::subtract (block.audio.getChannelPointer ((size_t) ch),
-                                               block.dry.getChannelPointer ((size_t) ch), block.numSamples);
+    if (starting)
+        deltaShare.setCurrentAndTargetValue (deltaShare.getTargetValue());
+
+    if (! deltaShare.isSmoothing())
+    {
+        if (deltaShare.getCurrentValue() == 0.0f)
+            return;
+
+        for (int ch = 0; ch < block.numChannels; ++ch)
+            juce::FloatVectorOperations::subtract (block.audio.getChannelPointer ((size_t) ch),
+                                                   block.dry.getChannelPointer ((size_t) ch), block.numSamples);
+        return;
+    }
+
+    // Switched on or off, the dry signal's share ramps in or out.
+    constexpr int piece = 64;
+    float shares[piece];
+
+    for (int start = 0; start < block.numSamples; start += piece)
+    {
+        const auto length = juce::jmin (piece, block.numSamples - start);
+        auto ramp = deltaShare;
+
+        for (int i = 0; i < length; ++i)
+            shares[i] = ramp.getNextValue();
+
+        deltaShare = ramp;
+
+        for (int ch = 0; ch < block.numChannels; ++ch)
+        {
+            auto* samples = block.audio.getChannelPointer ((size_t) ch) + start;
+            const auto* dry = block.dry.getChannelPointer ((size_t) ch) + start;
+
+            for (int i = 0; i < length; ++i)
+                samples[i] -= shares[i] * dry[i];
+        }
+    }
+}
+
+void Engine::applyBypass (const Block& block, bool bypassed) noexcept
+{
+    bypassShare.setTargetValue (bypassed ? 1.0f : 0.0f);
+
+    if (starting)
+        bypassShare.setCurrentAndTargetValue (bypassShare.getTargetValue());
+
+    if (! bypassShare.isSmoothing())
+    {
+        if (bypassShare.getCurrentValue() != 0.0f)
+            block.audio.copyFrom (block.dry);
+
+        return;
+    }
+
+    constexpr int piece = 64;
+    float shares[piece];
+
+    for (int start = 0; start < block.numSamples; start += piece)
+    {
+        const auto length = juce::jmin (piece, block.numSamples - start);
+        auto ramp = bypassShare;
+
+        for (int i = 0; i < length; ++i)
+            shares[i] = ramp.getNextValue();
+
+        bypassShare = ramp;
+
+        for (int ch = 0; ch < block.numChannels; ++ch)
+        {
+            auto* samples = block.audio.getChannelPointer ((size_t) ch) + start;
+            const auto* dry = block.dry.getChannelPointer ((size_t) ch) + start;
+
+            for (int i = 0; i < length; ++i)
+                samples[i] += shares[i] * (dry[i] - samples[i]);
+        }
+    }
 }
 
 void Engine::safetyClip (const Block& block) noexcept
@@ -690,19 +995,24 @@ void Engine::publish (Block& block) noexcept
 
 float Engine::rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept
 {
-    // Over every channel of the host's buffer; those beyond the block's are silent.
-    if (hostChannels < 1)
+    // Over every channel of the host's buffer; those beyond the block's are silent. One sum,
+    // one division and one root a block: on short blocks their latency is what counts.
+    const auto numSamples = (int) audio.getNumSamples();
+
+    if (hostChannels < 1 || numSamples < 1)
         return 0.0f;
 
-    double sumOfMeanSquares = 0.0;
+    double sum = 0.0;
 
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
-        const auto rms = (double) rmsOfChannel (audio.getChannelPointer (ch), (int) audio.getNumSamples());
-        sumOfMeanSquares += rms * rms;
+        const auto* samples = audio.getChannelPointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) samples[i] * (double) samples[i];
     }
 
-    return (float) std::sqrt (sumOfMeanSquares / hostChannels);
+    return (float) std::sqrt (sum / ((double) numSamples * hostChannels));
 }
 
 float Engine::oversamplerLatency (int quality) const noexcept

@@ -5,11 +5,11 @@
 #include "core/VisualState.h"
 #include "dsp/AutoGain.h"
 #include "dsp/BoostFilter.h"
-#include "dsp/Crossfade.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/LowCut.h"
 #include "dsp/PitchShifter.h"
+#include "dsp/QualitySwitch.h"
 #include "dsp/Saturation.h"
 #include "dsp/ScatterEQ.h"
 #include "dsp/SnapCompressor.h"
@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace brulator
 {
@@ -31,9 +32,14 @@ namespace brulator
 
     The processor owns one and forwards the host's audio calls to it: prepare and reset on the
     message thread or a host thread, process and processBypassed on the audio thread, never at
-    the same time. It reads the parameters once per block through the parameter manager, feeds
-    the two analysers and writes the visual state at the end of every block. While processing
-    it takes no lock and allocates nothing.
+    the same time. It reads the parameters through the parameter manager at the start of a
+    block (all of them again only after one has changed), feeds the two analysers and writes
+    the visual state at the end of every block. While processing it takes no lock and
+    allocates nothing.
+
+    Whatever changes while audio plays moves rather than cuts: the parameters ramp, switches
+    crossfade or morph, and the first block after prepare or reset takes every setting as it
+    stands.
 */
 class Engine
 {
@@ -54,9 +60,11 @@ public:
     void process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
                   const dsp::SyncedLFO::Transport& transport) noexcept;
 
-    /** While bypassed: only the dry path's delay, so that the audio stays where the reported
-        latency puts it and the line's history stays continuous. */
-    void processBypassed (const juce::dsp::AudioBlock<float>& audio) noexcept;
+    /** While bypassed: the output is the dry path's delayed input, so that the audio stays
+        where the reported latency puts it. The chain keeps running behind it and the output
+        crossfades between the two, so that engaging and releasing the bypass are smooth. */
+    void processBypassed (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+                          const dsp::SyncedLFO::Transport& transport) noexcept;
 
     /** The latency of the selected quality in whole samples, as the host is told. */
     int getLatencySamples() const noexcept;
@@ -78,29 +86,48 @@ private:
         transport, the LFO's values, and what the visual state reports at its end. */
     struct Block
     {
-        Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount, const ParameterManager& manager,
+        Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostChannelCount, const ParameterSnapshot& snapshot,
                const dsp::SyncedLFO::Transport& hostTransport) noexcept;
 
         const juce::dsp::AudioBlock<float> audio;
         const int numChannels;
         const int numSamples;
         const int hostChannels;
-        const ParameterSnapshot parameters;
+        const ParameterSnapshot& parameters;
         const dsp::SyncedLFO::Transport transport;
 
         juce::dsp::AudioBlock<float> dry;
         float lfoStart = 0.0f;
         float lfoEnd = 0.0f;
         int latency = 0;
+        bool placementMoving = false;
         VisualState::Values report;
     };
 
+    /** An LFO destination's depth in percent, 0 while the destination is off, ramped so that
+        switching it or stepping its depth moves the modulation instead of cutting to it. */
+    struct Depth
+    {
+        /** Takes this block's depth and moves the ramp across the block. */
+        void follow (bool on, float depthPercent, int numSamples, bool jump) noexcept;
+
+        /** Whether the destination acts on this block. */
+        bool acts() const noexcept { return atStart != 0.0f || atEnd != 0.0f; }
+
+        dsp::LinearRamp ramp { 0.0f };
+        float atStart = 0.0f, atEnd = 0.0f; // this block's depths at its first and last sample
+    };
+
+    void run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+              const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept;
+
     void processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
-                       const dsp::SyncedLFO::Transport& transport) noexcept;
+                       const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept;
 
     void setSmootherTargets (const Block& block) noexcept;
     void evaluateLfo (Block& block) noexcept;
     void trackTransport (const Block& block) noexcept;
+    void followDepths (const Block& block) noexcept;
     void computeEffectiveBrule (const Block& block) noexcept;
     void selectQuality (Block& block) noexcept;
     void copyDry (Block& block) noexcept;
@@ -112,12 +139,23 @@ private:
     void applySaturation (const Block& block) noexcept;
 
     /** What runs at the oversampled rate behind one oversampler: the saturation with its ramps
-        and the DC blocker. */
+        and the DC blocker; and, at the host rate after it, the line that holds its output back
+        while a quality switch aligns it with a path of a longer latency. */
     struct Lane
     {
         dsp::Saturation saturation;
         dsp::DcBlocker dcBlocker;
+        dsp::ThiranDelayLine alignment;
     };
+
+    /** While a quality switch runs: the path's samples through its alignment line, held back as
+        the switch's plan says (the outgoing or the incoming path's alignment). */
+    void align (dsp::ThiranDelayLine& line, const juce::dsp::AudioBlock<float>& audio, bool outgoing) noexcept;
+
+    /** At a switch's start: the alignment lines of the lanes, the dry path and the kept
+        component start afresh, those of the dry path and the kept component with the history
+        of the lower latency when they start held back. */
+    void startAlignments() noexcept;
 
     /** Upsamples `audio` with the oversampler, runs the lane on it and downsamples it back. */
     static void saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
@@ -126,12 +164,19 @@ private:
     void compress (Block& block) noexcept;
     void decodeDrivePlacement (const Block& block) noexcept;
     void applyAutoGain (Block& block) noexcept;
-    static void applyLfoVolume (const Block& block) noexcept;
-    static void applyLfoPan (Block& block) noexcept;
+    void applyLfoVolume (const Block& block) noexcept;
+    void applyLfoPan (Block& block) noexcept;
     void mixWithDry (const Block& block) noexcept;
     void applyStereoField (Block& block) noexcept;
-    static void applyDelta (const Block& block) noexcept;
+    void applyDelta (const Block& block) noexcept;
     static void safetyClip (const Block& block) noexcept;
+
+    /** Toward the dry path while bypassed: the output crossfades to it and back. */
+    void applyBypass (const Block& block, bool bypassed) noexcept;
+
+    /** The placement that the encode and decode steps use for this block: the kept component's
+        share ramps in and out, and from one placement to the other it passes through Stereo. */
+    void followPlacement (Block& block) noexcept;
     void analyseOutput (Block& block) noexcept;
     void publish (Block& block) noexcept;
 
@@ -147,7 +192,8 @@ private:
     float dryDelayLength (int quality) const noexcept;
 
     /** The audio's channels through the dry path's delay, in place; while a quality switch
-        runs, read at both latencies and crossfaded as the wet path is. */
+        runs, at the lower of the two latencies and then through the alignment of the path that
+        has it, so that it stays in line with the wet path. */
     void runDryDelay (const juce::dsp::AudioBlock<float>& audio) noexcept;
 
     /** The placement's kept component through its delay, in place, the same way. */
@@ -155,6 +201,10 @@ private:
 
     const ParameterManager& parameterManager;
     VisualState& visualState;
+
+    // Every parameter as the last change left it: taken again only when one has changed, so
+    // that a short block does not read all of them.
+    ParameterSnapshot parameters;
 
     dsp::PitchShifter pitchShifter;
     dsp::ScatterEQ scatterEq;
@@ -179,22 +229,40 @@ private:
 
     // A quality switch is a short crossfade: the outgoing oversampler and its lane carry on
     // beside the incoming oversampler, which is reset before its first use, and the other
-    // lane, which takes over where the outgoing one stands. All of it is prepared, so a switch
-    // allocates nothing.
+    // lane, which takes over where the outgoing one stands. The two are aligned to the same
+    // delay while they fade (QualitySwitch). All of it is prepared, so a switch allocates
+    // nothing.
     std::array<Lane, 2> lanes;
     int incomingLane = 0; // the lane heard once no switch runs
-    dsp::Crossfade qualityFade;
+    dsp::QualitySwitch qualitySwitch;
     int outgoingQuality = 1;
     juce::AudioBuffer<float> outgoingBuffer;
 
-    dsp::ThiranDelayLine dryDelay;
+    dsp::ThiranDelayLine dryDelay, dryAlignment;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> sideBuffer;
 
     // The component that Mid or Side placement keeps aside waits here for as long as the
     // processed component spends in the oversampler, so that the rebuilt pair lines up.
     juce::dsp::DelayLine<float> sideDelay { 512 };
-    int sidePlacement = 0;
+    dsp::ThiranDelayLine sideAlignment;
+
+    // A placement change is a morph: the share of the component kept aside ramps between 0
+    // (Stereo) and 1, by samples in placementShares while it moves. Between Mid and Side it
+    // passes through Stereo, where the kept line runs silent before it changes meaning.
+    int sidePlacement = 0; // Mid (1) or Side (2) while the kept line is in use, else 0
+    dsp::LinearRamp placementShare { 0.0f };
+    std::vector<float> placementShares;
+    int silentSideSamples = 0;
+
+    // The LFO destinations' depths, the delta monitor's share of the dry signal and the
+    // bypass's share of the output.
+    Depth freqDepth, volumeDepth, panDepth, bruleDepth;
+    dsp::LinearRamp deltaShare { 0.0f };
+    dsp::LinearRamp bypassShare { 0.0f };
+
+    // The first block after prepare or reset takes every setting as it stands, without a ramp.
+    bool starting = true;
 
     dsp::LinearRamp frequencySmoother { 1000.0f };
     dsp::LinearRamp focusSmoother { 4.0f };

@@ -72,6 +72,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterManager::createLayo
     return layout;
 }
 
+ParameterManager::~ParameterManager()
+{
+    if (apvts != nullptr)
+        for (const auto& spec : params::paramTable)
+            apvts->removeParameterListener (spec.id, &changes);
+}
+
 void ParameterManager::setUp (juce::AudioProcessorValueTreeState& state)
 {
     apvts = &state;
@@ -80,6 +87,7 @@ void ParameterManager::setUp (juce::AudioProcessorValueTreeState& state)
     {
         const auto& spec = params::paramTable[(size_t) row];
         raw[(size_t) row] = state.getRawParameterValue (spec.id);
+        state.addParameterListener (spec.id, &changes);
 
         switch (spec.kind)
         {

@@ -18,9 +18,19 @@ namespace brulator
 */
 struct ParameterManager
 {
+    ParameterManager() = default;
+    ~ParameterManager();
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    /** Caches the state's rows, and listens to all of them for takeChange. */
     void setUp (juce::AudioProcessorValueTreeState& state);
+
+    /** Whether any row's value has changed since the last call (true before the first): the
+        block chain takes a new snapshot only then. The flag is raised after the value is
+        stored, on whatever thread stored it, and taken here with acquire ordering, so a
+        snapshot that follows sees every value that raised it. Any thread; lock-free. */
+    bool takeChange() const noexcept { return changes.raised.exchange (false, std::memory_order_acquire); }
 
     /** Plain value of a row, one relaxed load; 0 for a row the state does not know. */
     float get (int row) const noexcept
@@ -35,6 +45,17 @@ struct ParameterManager
     juce::AudioProcessorValueTreeState* apvts = nullptr;
     std::array<const std::atomic<float>*, params::numParams> raw {};
     std::array<juce::NormalisableRange<float>, params::numParams> ranges {};
+
+private:
+    struct ChangeFlag : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { raised.store (true, std::memory_order_release); }
+        mutable std::atomic<bool> raised { true };
+    };
+
+    ChangeFlag changes;
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterManager)
 };
 
 } // namespace brulator

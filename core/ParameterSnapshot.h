@@ -3,7 +3,6 @@
 #include "core/ParameterManager.h"
 
 #include <array>
-#include <cmath>
 
 namespace brulator
 {
@@ -12,14 +11,27 @@ namespace brulator
     works with one consistent set. */
 struct ParameterSnapshot
 {
+    ParameterSnapshot() = default;
+
     explicit ParameterSnapshot (const ParameterManager& manager) noexcept
     {
         // A host can hand a parameter NaN; once inside a ramp or a filter it would stay there
-        // for good, so such a value reads as the parameter's default.
-        for (int row = 0; row < params::numParams; ++row)
+        // for good, so such a value reads as the parameter's default. Chosen rather than
+        // branched on, from contiguous defaults: a snapshot is taken every block.
+        static constexpr auto defaults = []
         {
-            const auto value = manager.get (row);
-            values[(size_t) row] = std::isnan (value) ? params::paramTable[(size_t) row].defaultValue : value;
+            std::array<float, params::numParams> table {};
+
+            for (size_t row = 0; row < table.size(); ++row)
+                table[row] = params::paramTable[row].defaultValue;
+
+            return table;
+        }();
+
+        for (size_t row = 0; row < values.size(); ++row)
+        {
+            const auto value = manager.get ((int) row);
+            values[row] = value == value ? value : defaults[row];
         }
     }
 

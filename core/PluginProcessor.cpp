@@ -119,7 +119,9 @@ void BrulatorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
     if (channels == 0)
         return;
 
-    engine.processBypassed (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels));
+    engine.processBypassed (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels),
+                            buffer.getNumChannels(), dsp::SyncedLFO::Transport::fromPlayHead (getPlayHead()));
+    requestLatency (engine.getLatencySamples());
 }
 
 int BrulatorProcessor::clearSurplusChannels (juce::AudioBuffer<float>& buffer) const noexcept

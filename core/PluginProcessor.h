@@ -39,7 +39,7 @@ public:
     using juce::AudioProcessor::processBlock;
 
     /** Passes the input through the dry path's delay, so that bypassing keeps the audio where
-        the reported latency puts it. */
+        the reported latency puts it; engaging and releasing it crossfade. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
 

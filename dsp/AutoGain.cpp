@@ -20,6 +20,17 @@ namespace
         return juce::jmax (rmsDb, -100.0f) - 0.691f;
     }
 
+    bool audible (float in, float out) noexcept
+    {
+        return in > silentMeanSquare && out > silentMeanSquare;
+    }
+
+    float correctionFor (float in, float out) noexcept
+    {
+        const float differenceDb = juce::jlimit (-maxCorrectionDb, maxCorrectionDb, loudness (in) - loudness (out));
+        return std::pow (10.0f, differenceDb / 20.0f);
+    }
+
     // The loudness pre-filter: a +4 dB high shelf around 1.68 kHz, then a 38 Hz high-pass. At
     // rates too low for those corners each is held at 0.45 x the rate, where it stays stable.
     std::array<double, 6> shelfCoefficients (double sampleRate) noexcept
@@ -57,6 +68,7 @@ void AutoGain::WeightedDetector::prepare (const juce::dsp::ProcessSpec& spec)
     highPassFilters.clear();
     highPassFilters.resize (channels);
     stepSums.assign (channels, 0.0);
+    pending.assign (channels * (size_t) stepLength, 0.0f);
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
@@ -125,20 +137,29 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     if (numChannels == 0 || numSamples == 0)
         return 0;
 
-    // Weighted in pieces of at most one step, each ending where a step ends.
+    // A whole step inside the block is weighted where it stands; the part of a step that a
+    // block boundary cuts waits in `pending` until the step is whole, so that a step costs one
+    // run of the filters however the host cuts its blocks (the same operations in the same
+    // order either way).
     int numFolds = 0;
 
     for (size_t start = 0; start < numSamples;)
     {
         const auto length = juce::jmin ((size_t) (stepLength - stepFill), numSamples - start);
 
-        size_t ch = 0;
+        if (stepFill == 0 && length == (size_t) stepLength)
+        {
+            weighStep ([&block, start] (size_t ch) { return block.getChannelPointer (ch) + start; }, numChannels);
+        }
+        else
+        {
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                std::copy_n (block.getChannelPointer (ch) + start, length,
+                             pending.data() + ch * (size_t) stepLength + (size_t) stepFill);
 
-        for (; ch + 1 < numChannels; ch += 2)
-            weigh (ch, block.getChannelPointer (ch) + start, block.getChannelPointer (ch + 1) + start, length);
-
-        for (; ch < numChannels; ++ch)
-            weigh (ch, block.getChannelPointer (ch) + start, nullptr, length);
+            if ((size_t) stepFill + length == (size_t) stepLength)
+                weighStep ([this] (size_t ch) { return (const float*) pending.data() + ch * (size_t) stepLength; }, numChannels);
+        }
 
         start += length;
         stepFill += (int) length;
@@ -147,8 +168,8 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
         {
             double sum = 0.0;
 
-            for (size_t ch = 0; ch < numChannels; ++ch)
-                sum += std::exchange (stepSums[ch], 0.0);
+            for (size_t channel = 0; channel < numChannels; ++channel)
+                sum += std::exchange (stepSums[channel], 0.0);
 
             meanSquare = stepCoef * meanSquare
                        + (1.0f - stepCoef) * (float) (sum / (double) (numChannels * (size_t) stepLength));
@@ -162,6 +183,45 @@ int AutoGain::WeightedDetector::accumulateSteps (juce::dsp::AudioBlock<const flo
     }
 
     return numFolds;
+}
+
+template <typename ChannelStart>
+void AutoGain::WeightedDetector::weighStep (ChannelStart&& channel, size_t numChannels) noexcept
+{
+    size_t ch = 0;
+
+    for (; ch + 1 < numChannels; ch += 2)
+        weigh (ch, channel (ch), channel (ch + 1), (size_t) stepLength);
+
+    for (; ch < numChannels; ++ch)
+        weigh (ch, channel (ch), nullptr, (size_t) stepLength);
+}
+
+float AutoGain::WeightedDetector::getStepMeanSquare() const noexcept
+{
+    const auto numChannels = shelfFilters.size();
+
+    if (stepFill == 0 || numChannels == 0)
+        return 0.0f;
+
+    // The waiting part of the step through copies of the filters: the step itself is weighted
+    // once it is whole.
+    double sum = 0.0;
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        auto shelf = shelfFilters[ch];
+        auto highPass = highPassFilters[ch];
+        const auto* samples = pending.data() + ch * (size_t) stepLength;
+
+        for (int i = 0; i < stepFill; ++i)
+        {
+            const auto y = highPass.processSample (shelf.processSample (samples[i]));
+            sum += (double) y * y;
+        }
+    }
+
+    return (float) (sum / (double) (numChannels * (size_t) stepFill));
 }
 
 void AutoGain::WeightedDetector::weigh (size_t ch, const float* first, const float* second, size_t numSamples) noexcept
@@ -207,7 +267,10 @@ void AutoGain::prepare (const juce::dsp::ProcessSpec& spec)
     coefficient = (float) std::exp (-1.0 / (juce::jmax (sampleRate, 1.0) * 0.4));
     stepCoefficient = std::pow (coefficient, (float) stepLength);
     gain.reset (sampleRate, 0.2);
+    rampSteps = juce::jmax (1, (int) std::floor (0.2 * sampleRate));
     gain.setCurrentAndTargetValue (1.0f);
+    measured = provisional = false;
+    settlingSteps = 0;
 
     // A block of n samples ends at most n / stepLength + 1 steps.
     const auto maxFolds = (size_t) juce::jmax (1, (int) spec.maximumBlockSize) / (size_t) stepLength + 2;
@@ -220,8 +283,11 @@ void AutoGain::reset() noexcept
 {
     inputDetector.reset();
     outputDetector.reset();
+    gain.reset (rampSteps);
     gain.setCurrentAndTargetValue (1.0f);
     numInputFolds = 0;
+    measured = provisional = false;
+    settlingSteps = 0;
 }
 
 void AutoGain::measureInput (juce::dsp::AudioBlock<const float> block) noexcept
@@ -237,10 +303,22 @@ void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& sett
     const auto numFolds = outputDetector.accumulateSteps (block, stepCoefficient, outputFolds.data(), (int) outputFolds.size());
     const auto numInput = std::exchange (numInputFolds, 0);
 
+    const auto inputFold = [&] (int k) { return k < numInput ? inputFolds[(size_t) k] : inputDetector.getMeanSquare(); };
+    const auto outputFold = [&] (int k) { return k < (int) outputFolds.size() ? outputFolds[(size_t) k] : outputDetector.getMeanSquare(); };
+
     if (! settings.enabled)
     {
+        // The correction leaves the way it comes, then the stage stands aside. Whatever it
+        // measured meanwhile is no start any more: switched on later, it ramps in.
+        provisional = false;
         gain.setTargetValue (1.0f);
-        gain.skip ((int) numSamples);
+
+        if (gain.isSmoothing())
+            applyRamp (block, 0, numSamples);
+
+        for (int k = 0; k < numFolds && ! measured; ++k)
+            measured = audible (inputFold (k), outputFold (k));
+
         return;
     }
 
@@ -251,24 +329,68 @@ void AutoGain::process (juce::dsp::AudioBlock<float> block, const Settings& sett
     for (int k = 0; k < numFolds; ++k)
     {
         const auto end = juce::jmin (numSamples, firstStepEnd + (size_t) k * (size_t) stepLength);
+        const auto in = inputFold (k), out = outputFold (k);
+
+        if (! measured && audible (in, out))
+            startFrom (correctionFor (in, out), (int) (end - start));
+
         applyRamp (block, start, end);
         start = end;
 
-        followDifference (k < numInput ? inputFolds[(size_t) k] : inputDetector.getMeanSquare(),
-                          k < (int) outputFolds.size() ? outputFolds[(size_t) k] : outputDetector.getMeanSquare());
+        if (settlingSteps > 0)
+            countSettlingStep();
+
+        followDifference (in, out);
+    }
+
+    if (! measured && start < numSamples)
+    {
+        // The block ends inside a step that has not told yet: until it does, its samples take
+        // what it has measured so far.
+        const auto in = inputDetector.getStepMeanSquare(), out = outputDetector.getStepMeanSquare();
+
+        if (audible (in, out))
+        {
+            gain.setCurrentAndTargetValue (correctionFor (in, out));
+            provisional = true;
+        }
     }
 
     applyRamp (block, start, numSamples);
 }
 
+void AutoGain::startFrom (float correction, int samplesToStepEnd) noexcept
+{
+    // The output detector has already taken the whole block, so a step's measurement is known
+    // before any of the step's samples in this block is scaled. After a provisional start the
+    // gain moves on to it by the step's end.
+    if (provisional)
+    {
+        gain.reset (juce::jmax (1, samplesToStepEnd));
+        gain.setTargetValue (correction);
+    }
+    else
+    {
+        gain.setCurrentAndTargetValue (correction);
+    }
+
+    measured = true;
+    provisional = false;
+    settlingSteps = juce::jmax (1, (int) std::ceil (settleSeconds * sampleRate / stepLength));
+}
+
+void AutoGain::countSettlingStep() noexcept
+{
+    // Each step's ramp lasts exactly to the step's end, so there it has arrived and the ramp
+    // length can change without a jump: one step while settling, the full ramp after.
+    gain.reset (--settlingSteps > 0 ? stepLength : rampSteps);
+}
+
 void AutoGain::followDifference (float in, float out) noexcept
 {
     // Near-silence on either side never moves the target.
-    if (in > silentMeanSquare && out > silentMeanSquare)
-    {
-        const float differenceDb = juce::jlimit (-maxCorrectionDb, maxCorrectionDb, loudness (in) - loudness (out));
-        gain.setTargetValue (std::pow (10.0f, differenceDb / 20.0f));
-    }
+    if (audible (in, out))
+        gain.setTargetValue (correctionFor (in, out));
 }
 
 void AutoGain::applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size_t end) noexcept

@@ -35,6 +35,9 @@ public:
 
     void reset() noexcept { s1 = s2 = 0.0f; }
 
+    /** Whether both states are within `limit` of zero. */
+    bool isQuiet (float limit) const noexcept { return std::abs (s1) <= limit && std::abs (s2) <= limit; }
+
     /** One sample; the state is not snapped (see snapToZero). */
     float processSample (float x) noexcept
     {

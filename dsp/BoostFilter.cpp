@@ -54,15 +54,19 @@ void BoostFilter::applyCoefficients (float frequencyHz, float q, float gainDb) n
 
 void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
-    const auto [startHz, endHz, q, startGainDb, endGainDb] = settings;
+    const auto [startHz, endHz, startQ, endQ, startGainDb, endGainDb] = settings;
     const auto numSamples = block.getNumSamples();
 
     if (numSamples == 0)
         return;
 
-    if (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb))
+    const auto still = (startHz == endHz && startGainDb == endGainDb && startQ == endQ)
+                    || (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb) && approximatelyEqual (startQ, endQ));
+
+    if (still)
     {
         // The same band as the block before keeps the coefficients it has.
+        const auto q = endQ;
         const std::array<float, 3> band { startHz, q, endGainDb };
 
         if (! standing || std::memcmp (band.data(), standingBand.data(), sizeof (band)) != 0)
@@ -82,7 +86,8 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
     {
         const auto length = juce::jmin ((size_t) segmentLength, numSamples - start);
         const auto position = ((float) start + (float) length * 0.5f) / (float) numSamples;
-        applyCoefficients (startHz + position * (endHz - startHz), q, startGainDb + position * (endGainDb - startGainDb));
+        applyCoefficients (startHz + position * (endHz - startHz), startQ + position * (endQ - startQ),
+                           startGainDb + position * (endGainDb - startGainDb));
         filterRange (block, start, length);
     }
 }

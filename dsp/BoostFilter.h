@@ -13,13 +13,14 @@ namespace brulator::dsp
 class BoostFilter
 {
 public:
-    /** The band of one block: its centre and its gain move linearly from their start to their
-        end values. */
+    /** The band of one block: its centre, its Q and its gain move linearly from their start
+        to their end values. */
     struct Settings
     {
         float startHz = 1000.0f;
         float endHz = 1000.0f;
-        float q = 4.0f;
+        float startQ = 4.0f;
+        float endQ = 4.0f;
         float startGainDb = 0.0f;
         float endGainDb = 0.0f;
     };
@@ -33,9 +34,9 @@ public:
     /** One peaking coefficient set for every channel, written into the filters' own storage. */
     void applyCoefficients (float frequencyHz, float q, float gainDb) noexcept;
 
-    /** Filters the block in place while the centre frequency or the gain moves: coefficients
-        are refreshed every 32 samples at the segment's midpoint, or once when both stand
-        still. */
+    /** Filters the block in place while the centre frequency, the Q or the gain moves:
+        coefficients are refreshed every 32 samples at the segment's midpoint, or once when all
+        three stand still. */
     void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     static constexpr int segmentLength = 32;

@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brulator::dsp
@@ -16,44 +17,133 @@ void LowCut::prepare (const juce::dsp::ProcessSpec& spec)
         biquad::prepare (filter);
 
     frequency = 0.0f;
+    glide.reset (sampleRate, 0.02);
+    presence.reset (sampleRate, 0.02);
+    fresh = true;
 }
 
 void LowCut::reset() noexcept
 {
     for (auto& filter : filters)
         filter.reset();
+
+    fresh = true;
+}
+
+void LowCut::setFrequency (float frequencyHz) noexcept
+{
+    frequency = frequencyHz;
+    const auto coefficients = biquad::highPass (sampleRate, frequency);
+
+    for (auto& filter : filters)
+        biquad::assign (filter, coefficients);
 }
 
 void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     const auto frequencyHz = settings.frequencyHz;
+    const auto on = frequencyHz >= 20.0f;
+    const auto wasIdle = ! presence.isSmoothing() && presence.getCurrentValue() == 0.0f;
 
-    if (frequencyHz < 20.0f)
+    presence.setTargetValue (on ? 1.0f : 0.0f);
+
+    if (fresh || (on && wasIdle))
+    {
+        // Nothing to move from: it starts at its frequency.
+        glide.setCurrentAndTargetValue (frequencyHz);
+
+        if (fresh)
+            presence.setCurrentAndTargetValue (presence.getTargetValue());
+
+        fresh = false;
+    }
+    else if (on)
+    {
+        // Off, it fades out at the frequency it had.
+        if (std::abs (frequencyHz - glide.getTargetValue()) <= 0.01f * glide.getTargetValue() && ! glide.isSmoothing())
+            glide.setCurrentAndTargetValue (frequencyHz);
+        else
+            glide.setTargetValue (frequencyHz);
+    }
+
+    if (! presence.isSmoothing() && presence.getCurrentValue() == 0.0f)
     {
         // Off: fresh memory for the next time it comes on, so it starts without a click.
-        reset();
+        for (auto& filter : filters)
+            filter.reset();
+
         return;
     }
 
-    if (std::abs (frequencyHz - frequency) >= 0.25f)
-    {
-        frequency = frequencyHz;
-        const auto coefficients = biquad::highPass (sampleRate, frequency);
+    const auto numSamples = block.getNumSamples();
 
-        for (auto& filter : filters)
-            biquad::assign (filter, coefficients);
+    if (! glide.isSmoothing() && ! presence.isSmoothing())
+    {
+        if (std::abs (glide.getCurrentValue() - frequency) >= 0.25f)
+            setFrequency (glide.getCurrentValue());
+
+        filterRange (block, 0, numSamples, nullptr);
+        return;
     }
 
+    float shares[segmentLength];
+
+    for (size_t start = 0; start < numSamples; start += segmentLength)
+    {
+        const auto length = juce::jmin ((size_t) segmentLength, numSamples - start);
+
+        if (glide.isSmoothing())
+        {
+            const auto from = glide.getCurrentValue();
+            setFrequency (0.5f * (from + glide.skip ((int) length)));
+        }
+        else if (std::abs (glide.getCurrentValue() - frequency) >= 0.25f)
+        {
+            setFrequency (glide.getCurrentValue());
+        }
+
+        const auto moving = presence.isSmoothing();
+
+        if (! moving && presence.getCurrentValue() == 0.0f)
+            continue; // faded out within the block: the rest passes plain
+
+        for (size_t i = 0; moving && i < length; ++i)
+            shares[i] = presence.getNextValue();
+
+        filterRange (block, start, length, moving ? shares : nullptr);
+    }
+}
+
+void LowCut::filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length, const float* shares) noexcept
+{
     const auto channelsToRun = std::min (block.getNumChannels(), filters.size());
-    const auto numSamples = (int) block.getNumSamples();
-    size_t ch = 0;
+    const auto numSamples = (int) length;
 
-    for (; ch + 1 < channelsToRun; ch += 2)
-        biquad::Filter::processPair (filters[ch], filters[ch + 1], block.getChannelPointer (ch),
-                                     block.getChannelPointer (ch + 1), numSamples);
+    if (shares == nullptr)
+    {
+        size_t ch = 0;
 
-    for (; ch < channelsToRun; ++ch)
-        biquad::process (filters[ch], block.getChannelPointer (ch), numSamples);
+        for (; ch + 1 < channelsToRun; ch += 2)
+            biquad::Filter::processPair (filters[ch], filters[ch + 1], block.getChannelPointer (ch) + start,
+                                         block.getChannelPointer (ch + 1) + start, numSamples);
+
+        for (; ch < channelsToRun; ++ch)
+            biquad::process (filters[ch], block.getChannelPointer (ch) + start, numSamples);
+
+        return;
+    }
+
+    float plain[segmentLength];
+
+    for (size_t ch = 0; ch < channelsToRun; ++ch)
+    {
+        auto* samples = block.getChannelPointer (ch) + start;
+        std::copy (samples, samples + length, plain);
+        biquad::process (filters[ch], samples, numSamples);
+
+        for (size_t i = 0; i < length; ++i)
+            samples[i] = plain[i] + shares[i] * (samples[i] - plain[i]);
+    }
 }
 
 } // namespace brulator::dsp

@@ -61,11 +61,14 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     activeRamp.reset (sampleRate, 0.02);
     blendRamp.reset (sampleRate, 0.02);
     ratioRamp.reset (sampleRate, 0.05);
+    modeRamp.reset (sampleRate, 0.01);
 
     grainPhase = 0.0f;
     wowPhase = 0.0f;
     activeRamp.setCurrentAndTargetValue (0.0f);
     ratioRamp.setCurrentAndTargetValue (1.0f);
+    modeRamp.setCurrentAndTargetValue (1.0f);
+    fresh = true;
 }
 
 void PitchShifter::reset() noexcept
@@ -81,6 +84,8 @@ void PitchShifter::reset() noexcept
 
     activeRamp.setCurrentAndTargetValue (0.0f);
     ratioRamp.setCurrentAndTargetValue (1.0f);
+    modeRamp.setCurrentAndTargetValue (1.0f);
+    fresh = true;
 }
 
 void PitchShifter::resetGrains() noexcept
@@ -109,15 +114,41 @@ void PitchShifter::writeToRing (Channel& channel, const float* samples, int numS
 
 void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
-    ratio = ratioForSemitones (settings.semitones);
+    ratio = ratioForTransposition.get (settings.semitones, ratioForSemitones);
     activeRamp.setTargetValue (std::abs (settings.semitones) >= 0.01f ? 1.0f : 0.0f);
     blendRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.blendPercent * 0.01f));
 
+    if (fresh)
+    {
+        activeRamp.setCurrentAndTargetValue (activeRamp.getTargetValue());
+        blendRamp.setCurrentAndTargetValue (blendRamp.getTargetValue());
+        ratioRamp.setCurrentAndTargetValue (ratio);
+        modeRamp.setCurrentAndTargetValue (1.0f);
+    }
+
     if (settings.mode != mode)
     {
-        mode = settings.mode;
-        grainPhase = 0.0f;
+        // Unheard (just started, or nothing shifted now) it changes at once; heard, only once
+        // the shifted share has faded out.
+        const auto silent = ! activeRamp.isSmoothing() && activeRamp.getCurrentValue() <= 0.0f;
+
+        if (fresh || silent || (! modeRamp.isSmoothing() && modeRamp.getCurrentValue() <= 0.0f))
+        {
+            mode = settings.mode;
+            grainPhase = 0.0f;
+            modeRamp.setTargetValue (1.0f);
+        }
+        else
+        {
+            modeRamp.setTargetValue (0.0f);
+        }
     }
+    else
+    {
+        modeRamp.setTargetValue (1.0f);
+    }
+
+    fresh = false;
 
     const auto numSamples = (int) block.getNumSamples();
     const auto processed = std::min ((int) channels.size(), (int) block.getNumChannels());
@@ -136,6 +167,8 @@ void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& 
             blendRamp.getNextValue();
             ratioRamp.getNextValue();
         }
+
+        modeRamp.skip (numSamples);
 
         for (int ch = 0; ch < processed; ++ch)
             writeToRing (channels[(size_t) ch], block.getChannelPointer ((size_t) ch), numSamples);
@@ -162,9 +195,15 @@ void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& 
     {
         const auto length = std::min (piece, numSamples - start);
 
+        const auto dipping = modeRamp.isSmoothing() || modeRamp.getCurrentValue() != 1.0f;
+
         for (int i = 0; i < length; ++i)
         {
-            const auto amount = activeRamp.getNextValue() * blendRamp.getNextValue();
+            auto amount = activeRamp.getNextValue() * blendRamp.getNextValue();
+
+            if (dipping)
+                amount *= modeRamp.getNextValue();
+
             auto r = ratioRamp.getNextValue();
             amounts[i] = amount;
 

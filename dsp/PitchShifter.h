@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LastResult.h"
 #include "dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -11,7 +12,10 @@ namespace brulator::dsp
 
 /** Two-tap delay-line pitch shifter: two read taps half a grain apart sweep through a short
     ring at a speed set by the pitch ratio and are cross-faded by complementary windows. A slow
-    level match keeps the shifted signal as loud as the input. Adds no latency. */
+    level match keeps the shifted signal as loud as the input. Adds no latency.
+
+    A new stretch mode while shifting does not restart the grain under the signal: the shifted
+    share fades out over 10 ms, the mode changes at the next block, and it fades back in. */
 class PitchShifter
 {
 public:
@@ -42,7 +46,8 @@ public:
     /** Sizes the rings for the rate and channel count; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Clears the running state; keeps every allocation and the blend ramp. */
+    /** Clears the running state; keeps every allocation. The next block takes its settings
+        without a ramp. */
     void reset() noexcept;
 
     /** After a backwards transport jump: the grain restarts and the level match forgets. */
@@ -70,9 +75,12 @@ private:
     float grainPhase = 0.0f;
     float wowPhase = 0.0f;
     float ratio = 1.0f;
+    LastResult<float> ratioForTransposition;
     LinearRamp activeRamp { 0.0f };
     LinearRamp blendRamp { 0.0f };
     LinearRamp ratioRamp { 1.0f };
+    LinearRamp modeRamp { 1.0f }; // the shifted share's dip across a mode change
+    bool fresh = true;
 };
 
 } // namespace brulator::dsp

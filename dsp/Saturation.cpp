@@ -163,27 +163,33 @@ namespace detail
 {
     // Outside the anonymous namespace: the clones' resolver needs a function with a name.
     BRULATOR_CURVE_TARGETS
-    void shapeVariant (int variant, float* samples, const float* gains, int numSamples, Saturation::Weights w,
-                       Saturation::Weights step) noexcept
+    void shapeVariant (int variant, float* const* channels, size_t numChannels, const float* gains, int numSamples,
+                       Saturation::Weights w, Saturation::Weights step) noexcept
     {
-        switch (variant)
+        // Every channel in one call: a short block costs one dispatch, not one per channel.
+        for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            case 0:  shape<false, false, false, false> (samples, gains, numSamples, w, step); break;
-            case 1:  shape<true,  false, false, false> (samples, gains, numSamples, w, step); break;
-            case 2:  shape<false, true,  false, false> (samples, gains, numSamples, w, step); break;
-            case 3:  shape<true,  true,  false, false> (samples, gains, numSamples, w, step); break;
-            case 4:  shape<false, false, true,  false> (samples, gains, numSamples, w, step); break;
-            case 5:  shape<true,  false, true,  false> (samples, gains, numSamples, w, step); break;
-            case 6:  shape<false, true,  true,  false> (samples, gains, numSamples, w, step); break;
-            case 7:  shape<true,  true,  true,  false> (samples, gains, numSamples, w, step); break;
-            case 8:  shape<false, false, false, true>  (samples, gains, numSamples, w, step); break;
-            case 9:  shape<true,  false, false, true>  (samples, gains, numSamples, w, step); break;
-            case 10: shape<false, true,  false, true>  (samples, gains, numSamples, w, step); break;
-            case 11: shape<true,  true,  false, true>  (samples, gains, numSamples, w, step); break;
-            case 12: shape<false, false, true,  true>  (samples, gains, numSamples, w, step); break;
-            case 13: shape<true,  false, true,  true>  (samples, gains, numSamples, w, step); break;
-            case 14: shape<false, true,  true,  true>  (samples, gains, numSamples, w, step); break;
-            default: shape<true,  true,  true,  true>  (samples, gains, numSamples, w, step); break;
+            auto* samples = channels[ch];
+
+            switch (variant)
+            {
+                case 0:  shape<false, false, false, false> (samples, gains, numSamples, w, step); break;
+                case 1:  shape<true,  false, false, false> (samples, gains, numSamples, w, step); break;
+                case 2:  shape<false, true,  false, false> (samples, gains, numSamples, w, step); break;
+                case 3:  shape<true,  true,  false, false> (samples, gains, numSamples, w, step); break;
+                case 4:  shape<false, false, true,  false> (samples, gains, numSamples, w, step); break;
+                case 5:  shape<true,  false, true,  false> (samples, gains, numSamples, w, step); break;
+                case 6:  shape<false, true,  true,  false> (samples, gains, numSamples, w, step); break;
+                case 7:  shape<true,  true,  true,  false> (samples, gains, numSamples, w, step); break;
+                case 8:  shape<false, false, false, true>  (samples, gains, numSamples, w, step); break;
+                case 9:  shape<true,  false, false, true>  (samples, gains, numSamples, w, step); break;
+                case 10: shape<false, true,  false, true>  (samples, gains, numSamples, w, step); break;
+                case 11: shape<true,  true,  false, true>  (samples, gains, numSamples, w, step); break;
+                case 12: shape<false, false, true,  true>  (samples, gains, numSamples, w, step); break;
+                case 13: shape<true,  false, true,  true>  (samples, gains, numSamples, w, step); break;
+                case 14: shape<false, true,  true,  true>  (samples, gains, numSamples, w, step); break;
+                default: shape<true,  true,  true,  true>  (samples, gains, numSamples, w, step); break;
+            }
         }
     }
 } // namespace detail
@@ -286,12 +292,23 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
 void Saturation::shapeRange (juce::dsp::AudioBlock<float> oversampled, int start, int length,
                              const Weights& from, const Weights& to) const noexcept
 {
-    const auto perSample = 1.0f / (float) juce::jmax (1, length);
-    const Weights step { (to.w1 - from.w1) * perSample, (to.w2 - from.w2) * perSample, (to.w3 - from.w3) * perSample };
     const auto variant = variantFor (from, to);
+    Weights step { 0.0f, 0.0f, 0.0f };
 
-    for (size_t ch = 0; ch < oversampled.getNumChannels(); ++ch)
-        detail::shapeVariant (variant, oversampled.getChannelPointer (ch) + start, gains.data() + start, length, from, step);
+    if ((variant & 8) != 0)
+    {
+        const auto perSample = 1.0f / (float) juce::jmax (1, length);
+        step = { (to.w1 - from.w1) * perSample, (to.w2 - from.w2) * perSample, (to.w3 - from.w3) * perSample };
+    }
+
+    constexpr size_t maxChannels = 8;
+    float* channels[maxChannels];
+    const auto numChannels = juce::jmin (maxChannels, oversampled.getNumChannels());
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
+        channels[ch] = oversampled.getChannelPointer (ch) + start;
+
+    detail::shapeVariant (variant, channels, numChannels, gains.data() + start, length, from, step);
 }
 
 } // namespace brulator::dsp

@@ -35,6 +35,8 @@ ScatterEQ::Draw ScatterEQ::drawBand (int seedValue, int bandIndex, float amountV
 void ScatterEQ::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    amountRamp.reset (sampleRate, 0.02);
+    amountRamp.setCurrentAndTargetValue (amount);
 
     for (auto& band : bands)
     {
@@ -53,6 +55,9 @@ void ScatterEQ::reset() noexcept
     for (auto& band : bands)
         for (auto& filter : band.filters)
             filter.reset();
+
+    fresh = true;
+    idle = true;
 }
 
 void ScatterEQ::rebuild() noexcept
@@ -75,17 +80,61 @@ void ScatterEQ::rebuild() noexcept
 
 void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
-    if (settings.seed != seed)
+    const auto wantedAmount = settings.on ? juce::jlimit (0.0f, 1.0f, settings.amountPercent * 0.01f) : 0.0f;
+
+    if (fresh)
     {
-        seed = settings.seed;
-        dirty = true;
+        fresh = false;
+        amountRamp.setCurrentAndTargetValue (wantedAmount);
+
+        if (settings.seed != seed)
+        {
+            seed = settings.seed;
+            dirty = true;
+        }
+    }
+    else if (settings.seed != seed)
+    {
+        // A new curve comes in only from flat bands.
+        if (! amountRamp.isSmoothing() && amountRamp.getCurrentValue() <= 0.0001f)
+        {
+            seed = settings.seed;
+            dirty = true;
+            amountRamp.setTargetValue (wantedAmount);
+        }
+        else
+        {
+            amountRamp.setTargetValue (0.0f);
+        }
+    }
+    else if (std::abs (wantedAmount - amountRamp.getTargetValue()) > 0.0001f)
+    {
+        amountRamp.setTargetValue (wantedAmount);
     }
 
-    const auto newAmount = settings.on ? juce::jlimit (0.0f, 1.0f, settings.amountPercent * 0.01f) : 0.0f;
+    const auto numSamples = block.getNumSamples();
 
-    if (std::abs (newAmount - amount) > 0.0001f)
+    if (amountRamp.isSmoothing())
     {
-        amount = newAmount;
+        idle = false;
+
+        for (size_t start = 0; start < numSamples; start += segmentLength)
+        {
+            const auto length = juce::jmin ((size_t) segmentLength, numSamples - start);
+            const auto from = amountRamp.getCurrentValue();
+            amount = 0.5f * (from + amountRamp.skip ((int) length));
+            rebuild();
+            filterRange (block, start, length);
+        }
+
+        return;
+    }
+
+    const auto standing = amountRamp.getCurrentValue();
+
+    if (std::abs (standing - amount) > 0.0001f || (standing != amount && standing <= 0.0001f))
+    {
+        amount = standing;
         dirty = true;
     }
 
@@ -93,9 +142,34 @@ void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& set
         rebuild();
 
     if (amount <= 0.0001f)
-        return;
+    {
+        // Flat, it stands aside once the memory that the curve left has died away in the flat
+        // bands (to rounding's own level); cut off, that memory would click.
+        if (! idle)
+        {
+            filterRange (block, 0, numSamples);
+            idle = std::all_of (bands.begin(), bands.end(), [] (const Band& band)
+            {
+                return std::all_of (band.filters.begin(), band.filters.end(),
+                                    [] (const biquad::Filter& f) { return f.isQuiet (1.0e-6f); });
+            });
 
-    const auto numSamples = (int) block.getNumSamples();
+            if (idle)
+                for (auto& band : bands)
+                    for (auto& filter : band.filters)
+                        filter.reset();
+        }
+
+        return;
+    }
+
+    idle = false;
+    filterRange (block, 0, numSamples);
+}
+
+void ScatterEQ::filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept
+{
+    const auto numSamples = (int) length;
     const auto numChannels = std::min (block.getNumChannels(), bands.front().filters.size());
     size_t ch = 0;
 
@@ -111,8 +185,8 @@ void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& set
             right[b] = &bands[b].filters[ch + 1];
         }
 
-        auto* l = block.getChannelPointer (ch);
-        auto* r = block.getChannelPointer (ch + 1);
+        auto* l = block.getChannelPointer (ch) + start;
+        auto* r = block.getChannelPointer (ch + 1) + start;
         biquad::Filter::processPairCascade (left, right, l, r, numSamples, [l, r] (int i, float a, float b) noexcept
         {
             l[i] = a;
@@ -122,7 +196,7 @@ void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& set
 
     for (; ch < numChannels; ++ch)
         for (auto& band : bands)
-            biquad::process (band.filters[ch], block.getChannelPointer (ch), numSamples);
+            biquad::process (band.filters[ch], block.getChannelPointer (ch) + start, numSamples);
 }
 
 } // namespace brulator::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -13,7 +14,12 @@ namespace brulator::dsp
 
 /** Five peaking bands drawn from an integer seed by a fixed hash, so a seed gives the same
     curve on every machine. One band falls in each fifth of the decade-scaled 80 Hz..8 kHz
-    range; the amount scales all gains together. */
+    range; the amount scales all gains together.
+
+    While playing, the amount moves over 20 ms instead of jumping (switching the stage on or
+    off ramps it from or to 0), with the bands redrawn every 32 samples on the way; a new seed
+    waits until the amount has ramped down to 0, where every band is flat, and then ramps
+    back up with the new curve. */
 class ScatterEQ
 {
 public:
@@ -50,7 +56,7 @@ public:
     /** Sizes every band's filters for the channel count, clears them and rebuilds; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Clears the memory of every filter. */
+    /** Clears the memory of every filter; the next block takes its settings without a ramp. */
     void reset() noexcept;
 
     /** Draws the bands from the stored seed and amount into the filters' coefficients. */
@@ -59,16 +65,24 @@ public:
     /** Per block: takes the settings, rebuilds when they moved, filters the block in place. */
     void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
+    static constexpr int segmentLength = 32;
+
     const std::array<Band, numBands>& getBands() const noexcept { return bands; }
     float getAmount() const noexcept { return amount; }
     int getSeed() const noexcept { return seed; }
 
 private:
+    /** Runs samples [start, start + length) of every channel through the five bands. */
+    void filterRange (juce::dsp::AudioBlock<float> block, size_t start, size_t length) noexcept;
+
     std::array<Band, numBands> bands;
     double sampleRate = 44100.0;
-    float amount = 0.0f;
+    float amount = 0.0f; // the amount the bands are drawn with
     int seed = 1;
     bool dirty = true;
+    bool fresh = true;   // no block since the reset
+    bool idle = true;    // the filters' memory is clear and the stage stands aside
+    LinearRamp amountRamp { 0.0f };
 };
 
 } // namespace brulator::dsp

@@ -48,6 +48,31 @@ void SnapCompressor::reset() noexcept
     reduction = 0.0f;
     meanSquare = 0.0f;
     blockMinimum = 0.0f;
+    fresh = true;
+}
+
+void SnapCompressor::startFrom (size_t length, size_t numChannels) noexcept
+{
+    // From no reduction at all the gain would let the first milliseconds through with the full
+    // make-up; the detector's first chunk tells where the reduction stands.
+    float sum = 0.0f, loudest = 0.0f;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        float peak = 0.0f;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            peak = juce::jmax (peak, std::abs (detectorSignal[ch * detectorChunk + i]));
+
+        sum += peak * peak;
+        loudest = juce::jmax (loudest, peak);
+    }
+
+    meanSquare = length > 0 ? sum / (float) length : 0.0f;
+    const float level = juce::jmax (1.2f * std::sqrt (meanSquare), loudest);
+    const float levelDb = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level)) : floorDb;
+    reduction = targetReductionDb (levelDb, startCurve.thresholdDb, startCurve.ratio);
+    fresh = false;
 }
 
 void SnapCompressor::configure (const Settings& settings) noexcept
@@ -66,8 +91,8 @@ void SnapCompressor::configure (const Settings& settings, float startBrule) noex
     });
     attackCoef = speeds[0];
     releaseCoef = speeds[1];
-    startCurve = curveFor (startBrule);
-    endCurve = curveFor (settings.brule);
+    startCurve = startCurveFor.get (startBrule, curveFor);
+    endCurve = endCurveFor.get (settings.brule, curveFor);
 }
 
 SnapCompressor::Curve SnapCompressor::curveFor (float brule) noexcept
@@ -78,6 +103,7 @@ SnapCompressor::Curve SnapCompressor::curveFor (float brule) noexcept
     curve.ratio = 2.0f + 8.0f * b;
     curve.thresholdDb = -28.0f * b;
     curve.makeUpDb = (1.0f - 1.0f / curve.ratio) * curve.thresholdDb * -0.92f;
+    curve.slope = 1.0f / curve.ratio - 1.0f;
     return curve;
 }
 
@@ -181,7 +207,9 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
     // Per sample, the curve moves from its start towards its end values; standing still, the
     // steps are zero and the values exactly those of the end.
-    const float perSample = numSamples > 0 ? 1.0f / (float) numSamples : 0.0f;
+    const auto still = endCurve.ratio == startCurve.ratio && endCurve.thresholdDb == startCurve.thresholdDb
+                    && endCurve.makeUpDb == startCurve.makeUpDb;
+    const float perSample = numSamples > 0 && ! still ? 1.0f / (float) numSamples : 0.0f;
     const float ratioStep = (endCurve.ratio - startCurve.ratio) * perSample;
     const float thresholdStep = (endCurve.thresholdDb - startCurve.thresholdDb) * perSample;
     const float makeUpStep = (endCurve.makeUpDb - startCurve.makeUpDb) * perSample;
@@ -207,10 +235,13 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
         for (; ch < numChannels; ++ch)
             biquad::process (detectorFilters[ch], detectorSignal.data() + ch * detectorChunk, (int) length);
 
+        if (fresh)
+            startFrom (length, numChannels);
+
         if (ratioStep == 0.0f)
         {
-            // A still ratio: its slope is the same for every sample (the step adds only a zero).
-            const float slope = 1.0f / (startCurve.ratio + 0.0f * ratioStep) - 1.0f;
+            // A still ratio: one slope for every sample.
+            const float slope = startCurve.slope;
             const auto slopeAt = [slope] (float) noexcept { return slope; };
 
             if (numChannels == 2)

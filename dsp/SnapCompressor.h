@@ -26,7 +26,8 @@ public:
     /** Sizes the detector filters for the channel count and clears them; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Clears the detector filters and the gain state. */
+    /** Clears the detector filters and the gain state. The first block after it starts with
+        the reduction that its first detector chunk calls for, not from none. */
     void reset() noexcept;
 
     /** Takes the settings at once: speed, ratio, threshold and make-up. */
@@ -62,6 +63,7 @@ private:
         float ratio = 2.0f;
         float thresholdDb = 0.0f;
         float makeUpDb = 0.0f;
+        float slope = -0.5f; // 1 / ratio − 1
     };
 
     static Curve curveFor (float brule) noexcept;
@@ -72,6 +74,9 @@ private:
     template <size_t channelCount, typename SlopeAt>
     void followGain (juce::dsp::AudioBlock<float> block, size_t start, size_t length, float thresholdStep,
                      float makeUpStep, SlopeAt slopeAt) noexcept;
+
+    /** Sets the level and the reduction from the first detector chunk after a reset. */
+    void startFrom (size_t length, size_t numChannels) noexcept;
 
     /** The static curve's reduction in dB for a level `over` dB above the threshold. */
     static float reductionFor (float over, float slope) noexcept;
@@ -84,7 +89,9 @@ private:
     float attackCoef = 0.0f, releaseCoef = 0.0f, levelCoef = 0.0f;
     LastResult<std::array<float, 2>> speedsForSnap; // attack and release for the snap amount
     Curve startCurve, endCurve; // at the next block's start and end
+    LastResult<Curve> startCurveFor, endCurveFor;
     float reduction = 0.0f, meanSquare = 0.0f, blockMinimum = 0.0f;
+    bool fresh = true;
 };
 
 } // namespace brulator::dsp

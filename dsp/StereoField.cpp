@@ -14,6 +14,9 @@ void StereoField::prepare (const juce::dsp::ProcessSpec& spec)
 
     width.reset (sampleRate, 0.02);
     width.setCurrentAndTargetValue (1.0f);
+    bassMonoGlide.reset (sampleRate, 0.02);
+    bassMonoPresence.reset (sampleRate, 0.02);
+    bassMonoPresence.setCurrentAndTargetValue (0.0f);
 
     correlationCoefficient = (float) std::exp (-1.0 / (0.3 * sampleRate));
     energyCoefficient = (float) std::exp (-1.0 / (0.05 * sampleRate));
@@ -31,6 +34,49 @@ void StereoField::reset() noexcept
     energy = 0.0f;
     correlation = 1.0f;
     valid = false;
+    fresh = true;
+}
+
+void StereoField::setBassMonoFrequency (float frequencyHz) noexcept
+{
+    bassMonoFrequency = frequencyHz;
+    biquad::assign (sideFilter, biquad::highPass (sampleRate, bassMonoFrequency));
+}
+
+void StereoField::followBassMono (float bassMonoHz) noexcept
+{
+    const auto on = bassMonoHz >= 20.0f;
+    const auto wasIdle = ! bassMonoPresence.isSmoothing() && bassMonoPresence.getCurrentValue() == 0.0f;
+
+    bassMonoPresence.setTargetValue (on ? 1.0f : 0.0f);
+
+    if (fresh || (on && wasIdle))
+    {
+        bassMonoGlide.setCurrentAndTargetValue (bassMonoHz);
+
+        if (fresh)
+            bassMonoPresence.setCurrentAndTargetValue (bassMonoPresence.getTargetValue());
+    }
+    else if (on)
+    {
+        if (std::abs (bassMonoHz - bassMonoGlide.getTargetValue()) <= 0.01f * bassMonoGlide.getTargetValue()
+            && ! bassMonoGlide.isSmoothing())
+            bassMonoGlide.setCurrentAndTargetValue (bassMonoHz);
+        else
+            bassMonoGlide.setTargetValue (bassMonoHz);
+    }
+
+    bassMonoActive = bassMonoPresence.isSmoothing() || bassMonoPresence.getCurrentValue() != 0.0f;
+
+    if (! bassMonoActive)
+    {
+        // Off: fresh memory for the next time it comes on, so it starts without a click.
+        sideFilter.reset();
+    }
+    else if (! bassMonoGlide.isSmoothing() && std::abs (bassMonoGlide.getCurrentValue() - bassMonoFrequency) >= 0.25f)
+    {
+        setBassMonoFrequency (bassMonoGlide.getCurrentValue());
+    }
 }
 
 void StereoField::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
@@ -39,18 +85,11 @@ void StereoField::process (juce::dsp::AudioBlock<float> block, const Settings& s
     const auto numSamples = (int) block.getNumSamples();
     width.setTargetValue (juce::jlimit (0.0f, 2.0f, widthPercent * 0.01f));
 
-    bassMonoActive = bassMonoHz >= 20.0f;
+    if (fresh)
+        width.setCurrentAndTargetValue (width.getTargetValue());
 
-    if (! bassMonoActive)
-    {
-        // Off: fresh memory for the next time it comes on, so it starts without a click.
-        sideFilter.reset();
-    }
-    else if (std::abs (bassMonoHz - bassMonoFrequency) >= 0.25f)
-    {
-        bassMonoFrequency = bassMonoHz;
-        biquad::assign (sideFilter, biquad::highPass (sampleRate, bassMonoFrequency));
-    }
+    followBassMono (bassMonoHz);
+    fresh = false;
 
     const auto energyStep = 1.0f - energyCoefficient;
 
@@ -68,18 +107,55 @@ void StereoField::process (juce::dsp::AudioBlock<float> block, const Settings& s
 
         valid = energy > 1.0e-8f;
         width.skip (numSamples);
+        bassMonoGlide.skip (numSamples);
+        bassMonoPresence.skip (numSamples);
         return;
     }
 
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
+
+    if (bassMonoActive && (bassMonoGlide.isSmoothing() || bassMonoPresence.isSmoothing()))
+    {
+        // Moving: the side filter's frequency is taken every segment, at its middle.
+        for (int start = 0; start < numSamples; start += segmentLength)
+        {
+            const auto length = juce::jmin (segmentLength, numSamples - start);
+
+            if (bassMonoGlide.isSmoothing())
+            {
+                const auto from = bassMonoGlide.getCurrentValue();
+                setBassMonoFrequency (0.5f * (from + bassMonoGlide.skip (length)));
+            }
+
+            processRange (left, right, start, length);
+        }
+    }
+    else
+    {
+        processRange (left, right, 0, numSamples);
+    }
+
+    if (bassMonoActive)
+        sideFilter.snapToZero();
+
+    const auto d = std::sqrt (leftMeanSquare * rightMeanSquare);
+    valid = d > 1.0e-12f && energy > 1.0e-8f;
+    correlation = valid ? juce::jlimit (-1.0f, 1.0f, crossProduct / d) : 1.0f;
+}
+
+void StereoField::processRange (float* left, float* right, int start, int length) noexcept
+{
     const auto step = 1.0f - correlationCoefficient;
+    const auto energyStep = 1.0f - energyCoefficient;
+    const auto crossfading = bassMonoPresence.isSmoothing();
+    const auto filtering = bassMonoActive && bassMonoPresence.getCurrentValue() != 0.0f; // not faded out within the block
 
     // At unity width without bass mono the pair passes bit-exact rather than through a mid/side
     // round trip, so that a dry mix stays the delayed input and its delta stays silent.
     const auto unchanged = ! bassMonoActive && ! width.isSmoothing() && width.getTargetValue() == 1.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = start; i < start + length; ++i)
     {
         auto l = left[i];
         auto r = right[i];
@@ -89,8 +165,15 @@ void StereoField::process (juce::dsp::AudioBlock<float> block, const Settings& s
             const auto mid = (l + r) * 0.5f;
             auto side = (l - r) * 0.5f;
 
-            if (bassMonoActive)
+            if (crossfading)
+            {
+                const auto share = bassMonoPresence.getNextValue();
+                side += share * (sideFilter.processSample (side) - side);
+            }
+            else if (filtering)
+            {
                 side = sideFilter.processSample (side);
+            }
 
             const auto w = width.getNextValue();
             l = mid + side * w;
@@ -104,13 +187,6 @@ void StereoField::process (juce::dsp::AudioBlock<float> block, const Settings& s
         rightMeanSquare += (r * r - rightMeanSquare) * step;
         energy += ((l * l + r * r) * 0.5f - energy) * energyStep;
     }
-
-    if (bassMonoActive)
-        sideFilter.snapToZero();
-
-    const auto d = std::sqrt (leftMeanSquare * rightMeanSquare);
-    valid = d > 1.0e-12f && energy > 1.0e-8f;
-    correlation = valid ? juce::jlimit (-1.0f, 1.0f, crossProduct / d) : 1.0f;
 }
 
 } // namespace brulator::dsp

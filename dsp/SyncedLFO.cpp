@@ -77,6 +77,10 @@ void SyncedLFO::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     sampleRate = spec.sampleRate;
     beatPosition = 0.0;
     endPhase = 0.0f;
+    glideLength = juce::jmax (1, juce::roundToInt (0.02 * sampleRate));
+    glideLeft = 0;
+    fresh = true;
+    valuesCurrent = false;
 }
 
 void SyncedLFO::reset() noexcept
@@ -85,25 +89,58 @@ void SyncedLFO::reset() noexcept
     freePhase = 0.0;
     endPhase = 0.0f;
     wasPlaying = false;
+    glideLeft = 0;
+    fresh = true;
+    valuesCurrent = false;
 }
 
-void SyncedLFO::evaluate (double start, double end, int shape) noexcept
+void SyncedLFO::glide (const Settings& settings, int numSamples, float previousEnd) noexcept
 {
-    const auto point = [shape] (double x, float& phase, float& value)
+    const auto moved = settings.shape != lastSettings.shape || settings.rate != lastSettings.rate
+                    || settings.division != lastSettings.division || settings.retrigger != lastSettings.retrigger;
+
+    if (moved && ! fresh && valuesCurrent)
+    {
+        glideOffset = previousEnd - startValue;
+        glideLeft = glideLength;
+    }
+
+    fresh = false;
+    lastSettings = settings;
+
+    if (glideLeft <= 0)
+        return;
+
+    const auto share = [this] { return glideOffset * (float) glideLeft / (float) glideLength; };
+    startValue = juce::jlimit (-1.0f, 1.0f, startValue + share());
+    glideLeft = juce::jmax (0, glideLeft - numSamples);
+    endValue = juce::jlimit (-1.0f, 1.0f, endValue + share());
+}
+
+void SyncedLFO::evaluate (double start, double end, int shape, bool values) noexcept
+{
+    const auto point = [shape, values] (double x, float& phase, float& value)
     {
         if (! std::isfinite (x))
             x = 0.0;
 
         phase = static_cast<float> (x - std::floor (x));
-        value = lfo::shapeValue (shape, phase, cycleIndex (x));
+
+        if (values)
+            value = lfo::shapeValue (shape, phase, cycleIndex (x));
     };
 
-    point (start, startPhase, startValue);
+    // Without the values only the end phase is read (the LFO panel's).
+    if (values)
+        point (start, startPhase, startValue);
+
     point (end, endPhase, endValue);
 }
 
-void SyncedLFO::processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept
+void SyncedLFO::processBlock (const Settings& settings, const Transport& transport, int numSamples, bool values) noexcept
 {
+    const auto previousEnd = endValue;
+
     const double seconds = numSamples / juce::jmax (1.0, sampleRate);
     const double bpm = transport.hasPosition ? transport.validBpm().value_or (defaultBpm) : defaultBpm;
     const double beatsThisBlock = bpm / 60.0 * seconds;
@@ -119,7 +156,7 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
 
         const double start = freePhase;
         freePhase += seconds * juce::jlimit (0.001, 200.0, (double) settings.freeRateHz);
-        evaluate (start, freePhase, settings.shape);
+        evaluate (start, freePhase, settings.shape, values);
 
         if (freePhase > freePhaseWrap)
             freePhase -= std::floor (freePhase / freePhaseWrap) * freePhaseWrap;
@@ -150,11 +187,37 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
         }
 
         const double offset = settings.retrigger ? retriggerOffset : 0.0;
-        const double x0 = (q - offset) / beats;
-        evaluate (x0, x0 + beatsThisBlock / beats, settings.shape);
+        if (values)
+        {
+            const double x0 = (q - offset) / beats;
+            evaluate (x0, x0 + beatsThisBlock / beats, settings.shape, values);
+        }
+        else
+        {
+            // Only the phase, for the panel: a multiplication by the cycle's inverse will do.
+            if (beats != inverseFor)
+            {
+                inverseFor = beats;
+                inverseBeats = 1.0 / beats;
+            }
+
+            evaluate (0.0, (q - offset + beatsThisBlock) * inverseBeats, settings.shape, values);
+        }
     }
 
     beatPosition += beatsThisBlock;
+
+    if (values)
+    {
+        glide (settings, numSamples, previousEnd);
+    }
+    else
+    {
+        lastSettings = settings;
+        glideLeft = 0;
+    }
+
+    valuesCurrent = values;
 }
 
 } // namespace brulator::dsp

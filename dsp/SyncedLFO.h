@@ -12,6 +12,10 @@ namespace brulator::dsp
     Synced divisions follow the host's quarter-note position (or an internal beat position
     when the host gives none); the Free division runs on its own phase in Hz. The destinations
     interpolate between the start and end values or use the start value alone.
+
+    A new shape, rate, division or retrigger setting puts the wave somewhere else at once; the
+    values then glide from where the last block ended onto the new wave over 20 ms, so that no
+    destination jumps.
 */
 class SyncedLFO
 {
@@ -52,11 +56,14 @@ public:
     /** Sets the sample rate and restarts the running beat position. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
-    /** Clears the positions and the playing flag. */
+    /** Clears the positions and the playing flag; the next block starts on its wave without
+        a glide. */
     void reset() noexcept;
 
-    /** Computes the start and end phases and values of a block of `numSamples` samples. */
-    void processBlock (const Settings& settings, const Transport& transport, int numSamples) noexcept;
+    /** Computes the start and end phases and values of a block of `numSamples` samples. With
+        `values` false only the phases are worked out (no destination listens): the values then
+        stand where they were, and no glide starts from them. */
+    void processBlock (const Settings& settings, const Transport& transport, int numSamples, bool values = true) noexcept;
 
     float getStartPhase() const noexcept { return startPhase; }
     float getEndPhase() const noexcept { return endPhase; }
@@ -64,7 +71,10 @@ public:
     float getEndValue() const noexcept { return endValue; }
 
 private:
-    void evaluate (double start, double end, int shape) noexcept;
+    void evaluate (double start, double end, int shape, bool values) noexcept;
+
+    /** After a change of setting: from the last block's end value onto the new wave. */
+    void glide (const Settings& settings, int numSamples, float previousEnd) noexcept;
 
     double sampleRate = 44100.0;
     double beatPosition = 0.0;
@@ -74,6 +84,13 @@ private:
 
     float startPhase = 0.0f, endPhase = 0.0f;
     float startValue = 0.0f, endValue = 0.0f;
+
+    Settings lastSettings;
+    bool fresh = true;
+    bool valuesCurrent = false; // the values belong to the last block
+    int glideLength = 1, glideLeft = 0;
+    float glideOffset = 0.0f;
+    double inverseFor = 0.0, inverseBeats = 0.0; // 1 / a cycle's length, for the phase alone
 };
 
 } // namespace brulator::dsp

@@ -119,7 +119,7 @@ TEST (AutoGain, NearSilenceNeverMovesTheCorrection)
     EXPECT_NEAR (settled.getCorrectionDb(), before, 0.05f);
 }
 
-TEST (AutoGain, OffLeavesTheWetSignalAloneAndRelaxesToUnity)
+TEST (AutoGain, OffRampsTheCorrectionOutThenLeavesTheWetSignalAlone)
 {
     auto autoGain = prepared();
     Noise noise (0.05f);
@@ -129,7 +129,8 @@ TEST (AutoGain, OffLeavesTheWetSignalAloneAndRelaxesToUnity)
     ASSERT_NEAR (autoGain.getCorrectionDb(), -12.04f, 0.25f);
     const float settledGain = juce::Decibels::decibelsToGain (autoGain.getCorrectionDb());
 
-    // Switched off: the wet block passes untouched from the first sample on ...
+    // Switched off: the correction does not vanish in one sample (a click of up to 18 dB) but
+    // leaves in a straight line over 200 ms, the samples following the ramp ...
     juce::AudioBuffer<float> input (2, blockSize);
     noise.fill (input);
     autoGain.measureInput (juce::dsp::AudioBlock<const float> (input));
@@ -138,17 +139,31 @@ TEST (AutoGain, OffLeavesTheWetSignalAloneAndRelaxesToUnity)
     const auto expected = wet;
     autoGain.process (juce::dsp::AudioBlock<float> (wet), { false });
 
+    const auto rampStep = (1.0f - settledGain) / (float) (0.2 * sampleRate);
+
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (wet.getSample (ch, i), expected.getSample (ch, i));
+            ASSERT_NEAR (wet.getSample (ch, i), expected.getSample (ch, i) * (settledGain + rampStep * (float) (i + 1)), 1.0e-5f)
+                << ch << ", " << i;
 
-    // ... while the gain relaxes to unity in a straight line over 200 ms.
-    run (autoGain, 0.1, fill, 4.0f, false);
     const int samplesOff = blockSize + (int) std::ceil (0.1 * sampleRate / blockSize) * blockSize;
     const float halfway = settledGain + (1.0f - settledGain) * (float) samplesOff / (float) (0.2 * sampleRate);
+    run (autoGain, 0.1, fill, 4.0f, false);
     EXPECT_NEAR (juce::Decibels::decibelsToGain (autoGain.getCorrectionDb()), halfway, 1.0e-4f);
     run (autoGain, 0.1, fill, 4.0f, false);
     EXPECT_NEAR (autoGain.getCorrectionDb(), 0.0f, 1.0e-4f);
+
+    // ... and once at unity the wet block passes untouched.
+    noise.fill (input);
+    autoGain.measureInput (juce::dsp::AudioBlock<const float> (input));
+    wet = input;
+    wet.applyGain (4.0f);
+    const auto untouched = wet;
+    autoGain.process (juce::dsp::AudioBlock<float> (wet), { false });
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (wet.getSample (ch, i), untouched.getSample (ch, i));
 
     // On again: starts near unity and ramps back to the correction (every block's new target
     // restarts the 200 ms ramp from where it is, so it closes in rather than arriving at once).
@@ -160,37 +175,55 @@ TEST (AutoGain, OffLeavesTheWetSignalAloneAndRelaxesToUnity)
     EXPECT_NEAR (autoGain.getCorrectionDb(), -12.04f, 0.25f);
 }
 
-TEST (AutoGain, StartsAtUnityAndRampsTowardTheCorrection)
+TEST (AutoGain, StartsAtTheMeasuredCorrectionNotAtUnity)
 {
-    auto autoGain = prepared();
-    Noise noise (0.05f);
-    const auto fill = [&noise] (juce::AudioBuffer<float>& b) { noise.fill (b); };
-
-    EXPECT_EQ (autoGain.getCorrectionDb(), 0.0f);
-
-    float previous = 0.0f;
-
-    for (int step = 0; step < 50; ++step)
+    // A wet path 12 dB louder than its input: starting from unity it would come out 12 dB too
+    // loud for the first few hundred milliseconds. After a reset as after prepare, the first
+    // step that is not silence sets the correction for its own samples.
+    for (const auto afterReset : { false, true })
     {
-        run (autoGain, 0.02, fill, 4.0f, true);
-        const float now = autoGain.getCorrectionDb();
-        EXPECT_LE (now, previous + 1.0e-4f) << step;
-        previous = now;
+        auto autoGain = prepared();
+        Noise noise (0.05f);
+        const auto fill = [&noise] (juce::AudioBuffer<float>& b) { noise.fill (b); };
 
-        if (step == 0)
+        if (afterReset)
         {
-            EXPECT_LT (now, -0.1f);
-            EXPECT_GT (now, -3.0f);
+            run (autoGain, 1.0, fill, 0.25f, true);
+            ASSERT_NEAR (autoGain.getCorrectionDb(), 12.04f, 0.25f);
+            autoGain.reset();
+            EXPECT_EQ (autoGain.getCorrectionDb(), 0.0f);
+            EXPECT_EQ (autoGain.getInputDetector().getMeanSquare(), 0.0f);
+            EXPECT_EQ (autoGain.getOutputDetector().getMeanSquare(), 0.0f);
         }
+
+        EXPECT_FALSE (autoGain.hasMeasured());
+
+        // Silence first: it measures nothing and leaves the gain alone.
+        run (autoGain, 0.05, [] (juce::AudioBuffer<float>& b) { b.clear(); }, 4.0f, true);
+        EXPECT_EQ (autoGain.getCorrectionDb(), 0.0f);
+        EXPECT_FALSE (autoGain.hasMeasured());
+
+        juce::AudioBuffer<float> input (2, blockSize);
+        noise.fill (input);
+        autoGain.measureInput (juce::dsp::AudioBlock<const float> (input));
+        auto wet = input;
+        wet.applyGain (4.0f);
+        autoGain.process (juce::dsp::AudioBlock<float> (wet), { true });
+        EXPECT_TRUE (autoGain.hasMeasured());
+
+        // The first sample already carries it, within the measurement's spread over one step.
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (toDb (std::abs (wet.getSample (ch, 0) / (4.0f * input.getSample (ch, 0)))), -12.04, 1.5) << ch;
+
+        // From there it settles on the correction without swinging past it by more than that.
+        for (int step = 0; step < 50; ++step)
+        {
+            run (autoGain, 0.02, fill, 4.0f, true);
+            EXPECT_NEAR (autoGain.getCorrectionDb(), -12.04f, 1.5f) << step;
+        }
+
+        EXPECT_NEAR (autoGain.getCorrectionDb(), -12.04f, 0.25f);
     }
-
-    EXPECT_NEAR (previous, -12.04f, 0.5f);
-
-    // A reset returns to unity at once.
-    autoGain.reset();
-    EXPECT_EQ (autoGain.getCorrectionDb(), 0.0f);
-    EXPECT_EQ (autoGain.getInputDetector().getMeanSquare(), 0.0f);
-    EXPECT_EQ (autoGain.getOutputDetector().getMeanSquare(), 0.0f);
 }
 
 TEST (AutoGain, DetectorWeightsTheSpectrumAtEverySampleRate)

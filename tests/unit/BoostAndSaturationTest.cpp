@@ -23,7 +23,7 @@ namespace
 
         for (size_t start = 0; start < block.getNumSamples(); start += 512)
             filter.process (block.getSubBlock (start, juce::jmin ((size_t) 512, block.getNumSamples() - start)),
-                            { startHz, endHz, q, gainDb, gainDb });
+                            { startHz, endHz, q, q, gainDb, gainDb });
 
         return output;
     }

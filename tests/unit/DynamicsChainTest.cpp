@@ -118,7 +118,9 @@ TEST (DynamicsChain, AutoGainCorrectsAlikeWhateverTheHostsBlockSize)
 {
     // Programs without LFO motion (the LFO is evaluated per block by design), the default patch
     // among them, each with auto gain on. An odd block size and blocks longer than a measuring
-    // step; 512 is the reference.
+    // step; 512 is the reference. At the start the first step that carries sound sets the
+    // correction for its own samples, which a host block ending inside that step cannot wait
+    // for (it takes what the step has measured so far): the comparison begins two steps in.
     const auto input = [&]
     {
         auto signal = makeNoise (2, 2 * 48000, 0.2f, 7);
@@ -153,7 +155,7 @@ TEST (DynamicsChain, AutoGainCorrectsAlikeWhateverTheHostsBlockSize)
             float worst = 0.0f;
 
             for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < input.getNumSamples(); ++i)
+                for (int i = 2 * dsp::AutoGain::stepLength; i < input.getNumSamples(); ++i)
                     worst = std::max (worst, std::abs (other.getSample (ch, i) - reference.getSample (ch, i)));
 
             EXPECT_LT (worst, 1.0e-5f) << "program " << program << " in blocks of " << hostBlock;

@@ -79,10 +79,15 @@ TEST (LowCut, ComingBackOnStartsFromFreshMemory)
     auto block = makeNoise (1, 480, 0.5f, 2);
     lowCut.process (block, { 150.0f });
 
-    // One block off, then on again at the same frequency: silence in, silence out. Memory
-    // left from before would ring out here as a click.
+    // Off for as long as it takes to fade out, then on again at the same frequency: silence in,
+    // silence out. Memory left from before would ring out here as a click.
+    for (int i = 0; i < 3; ++i)
+    {
+        block.clear();
+        lowCut.process (block, { 0.0f });
+    }
+
     block.clear();
-    lowCut.process (block, { 0.0f });
     lowCut.process (block, { 150.0f });
 
     for (int i = 0; i < 480; ++i)

@@ -125,10 +125,14 @@ TEST (SnapCompressor, TransientBurstIsHeldDownHarderThanTheSteadyTone)
 
 TEST (SnapCompressor, HigherSnapGrabsAndLetsGoFaster)
 {
-    // Reduction 0.5 ms into a loud tone.
+    // Reduction 0.5 ms into a loud tone that follows silence (a start itself begins with the
+    // reduction its first moment calls for).
     auto attack = [] (float snap)
     {
         auto comp = prepared (snap, 1.0f);
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        run (comp, silence);
         auto buffer = sine (2, 24, 2000.0f, 0.5f);
         return run (comp, buffer);
     };
@@ -147,6 +151,29 @@ TEST (SnapCompressor, HigherSnapGrabsAndLetsGoFaster)
 
     EXPECT_LT (attack (1.0f), attack (0.0f) - 6.0f);
     EXPECT_GT (release (1.0f), release (0.0f) + 3.0f);
+}
+
+TEST (SnapCompressor, StartsWithTheReductionItsFirstMomentCallsFor)
+{
+    // Right after a reset a loud tone is held from its first samples on: starting from no
+    // reduction, the first milliseconds would pass with the whole make-up.
+    auto comp = prepared (0.0f, 1.0f);
+    auto buffer = sine (2, 4800, 2000.0f, 0.5f);
+    const auto input = buffer;
+    run (comp, buffer);
+
+    const auto gainDb = [&] (int start, int length)
+    {
+        return toDb (rms (buffer, 0, start, length) / rms (input, 0, start, length));
+    };
+
+    const auto steady = gainDb (2400, 2400);
+    EXPECT_LT (gainDb (0, 48), steady + 3.0);
+
+    comp.reset();
+    buffer = input;
+    run (comp, buffer);
+    EXPECT_LT (gainDb (0, 48), steady + 3.0);
 }
 
 TEST (SnapCompressor, SustainedSignalReadsAboveItsPeak)

@@ -140,8 +140,14 @@ TEST (StereoField, BassMonoComingBackOnStartsFromFreshMemory)
     auto block = makeNoise (2, 480, 0.5f, 4);
     field.process (block, { 100.0f, 200.0f });
 
+    // Off for as long as it takes to fade out, then on again.
+    for (int i = 0; i < 3; ++i)
+    {
+        block.clear();
+        field.process (block, { 100.0f, 0.0f });
+    }
+
     block.clear();
-    field.process (block, { 100.0f, 0.0f });
     field.process (block, { 100.0f, 200.0f });
 
     for (int ch = 0; ch < 2; ++ch)
