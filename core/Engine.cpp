@@ -43,8 +43,8 @@ namespace
 
 } // namespace
 
-Engine::Engine (const ParameterManager& parameters, VisualState& visualStateToWrite)
-    : parameterManager (parameters), visualState (visualStateToWrite)
+Engine::Engine (const ParameterManager& parametersToRead, VisualState& visualStateToWrite)
+    : parameterManager (parametersToRead), visualState (visualStateToWrite)
 {
 }
 

@@ -44,7 +44,7 @@ namespace brulator
 class Engine
 {
 public:
-    Engine (const ParameterManager& parameters, VisualState& visualState);
+    Engine (const ParameterManager& parametersToRead, VisualState& visualStateToWrite);
 
     /** Builds everything for the rate, the longest block and the channel count of `spec` (each
         at least 1); allocates. */
