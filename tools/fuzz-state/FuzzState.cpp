@@ -3,6 +3,7 @@
 // again, and both compare slots must recall.
 
 #include "core/PluginProcessor.h"
+#include "tools/FuzzSetUp.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,18 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Preset files go to a throw-away home folder, and nothing reaches the network.
-    static std::string home = "/tmp/brulator-fuzz-XXXXXX";
-
-    if (mkdtemp (home.data()) == nullptr)
-        std::abort();
-
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("BRULATOR_UPDATE_HOST", "", 1);
-
-    // JUCE and the processor stay alive until the process ends: static destructors would run in
-    // the wrong order against JUCE's own shutdown list.
-    juce::initialiseJuce_GUI();
+    brulator::fuzz::setUpProcess();
     return 0;
 }
 
