@@ -53,6 +53,14 @@ public:
 private:
     juce::Rectangle<float> displayArea() const noexcept;
 
+    // The readout's row under its caption: the note's column on the left, the cents on the right.
+    juce::Rectangle<float> textRow() const noexcept;
+    juce::Rectangle<float> noteColumn() const noexcept;
+
+    // What the note's and the cents' texts cover, with a margin for their glyphs' edges.
+    juce::Rectangle<int> noteTextArea (const juce::String& text) const;
+    juce::Rectangle<int> centsTextArea (int centsShown) const;
+
     UIContext* context;
     juce::String noteText;   // "--" until a note is detected
     float confidence = 0.0f;
