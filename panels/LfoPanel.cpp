@@ -31,6 +31,9 @@ namespace
         return { (float) (16 + destinationPitch * i), (float) y, 91.0f, (float) height };
     }
 
+    // Two places of the phase marker at most this far apart are repainted as one rectangle.
+    constexpr int markerGap = 4;
+
     // How far the wave swings from the centre line, as a fraction of the preview's height.
     constexpr float swing = 0.45f;
 
@@ -240,12 +243,12 @@ bool LfoPanel::animationRegions (juce::RectangleList<int>& regions)
     if (waveBounds.isEmpty())
         return false;
 
-    // Side by side, as a step usually leaves them, as one rectangle; apart (across the wrap) as
-    // two, rather than the whole preview between them.
+    // Side by side or nearly, as a step usually leaves them, as one rectangle; apart (across
+    // the wrap) as two, rather than the whole preview between them.
     const auto before = phaseMarkerArea (previousPhase), now = phaseMarkerArea (lastPhase);
     const auto both = before.getUnion (now);
 
-    if (both.getWidth() <= before.getWidth() + now.getWidth())
+    if (both.getWidth() <= before.getWidth() + now.getWidth() + markerGap)
     {
         regions.add (both);
     }

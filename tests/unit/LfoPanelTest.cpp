@@ -352,7 +352,7 @@ TEST (LfoPanel, PhaseDotFollowsTheLfoAndOnlyItsChangesRepaintThePreview)
         const auto stood = p.panel.phaseMarkerArea (from), stands = p.panel.phaseMarkerArea (to);
         EXPECT_TRUE (repainted.containsRectangle (stood)) << from;
         EXPECT_TRUE (repainted.containsRectangle (stands)) << to;
-        EXPECT_LE (areaOf (repainted), stood.getWidth() * stood.getHeight() + stands.getWidth() * stands.getHeight())
+        EXPECT_LE (areaOf (repainted), (stood.getWidth() + stands.getWidth() + 4) * stood.getHeight())
             << "slivers of the preview, not what lies between them";
         EXPECT_LE (stood.getWidth(), 12);
 
