@@ -228,6 +228,33 @@ TEST (TrackedText, APartialRepaintDrawsEveryGlyphPixelInsideItsClip)
     }
 }
 
+TEST (TrackedText, TextARepaintCannotReachIsNeitherLaidOutNorDrawn)
+{
+    // A repaint rows away from the text looks nothing up; one beside a tracked text's ink, on
+    // its rows, lays it out to learn its width but draws no glyph.
+    const juce::Rectangle<float> box { 60, 20, 80, 14 };
+    const auto role = TypeRole::micro;
+    ASSERT_NE (ThemeManager::getInstance().type[role].tracking, 0.0f);
+
+    for (const auto& [clip, laidOut] : { std::pair<juce::Rectangle<int>, size_t> { { 0, 70, 200, 10 }, 0u },
+                                         { { 0, 0, 200, 5 }, 0u },
+                                         { { 180, 20, 20, 14 }, 1u } })
+    {
+        clearTrackedTextCache();
+        juce::Image image (juce::Image::ARGB, 200, 80, true);
+        GlyphRecorder recorder (image);
+        juce::Graphics g (recorder);
+        g.reduceClipRegion (clip);
+        g.setColour (juce::Colours::white);
+        drawTrackedText (g, "Wgj 10K", box, role, juce::Justification::centredLeft);
+
+        EXPECT_TRUE (recorder.glyphs.empty()) << clip.toString();
+        EXPECT_EQ (trackedTextCache().size(), laidOut) << clip.toString();
+    }
+
+    clearTrackedTextCache();
+}
+
 TEST (TrackedText, CacheKeepsOneLayoutPerRoleAndText)
 {
     clearTrackedTextCache();
