@@ -139,13 +139,14 @@ TEST (PanelsInEditor, FramesPaintedOnlyWhereTheClockAskedShowWhatTheEditorPaints
     // A window paints only the areas asked for in each frame. With noise running, the dial's
     // motion, the spectrum, the note readout, the LFO's phase and the correlation all move;
     // after a second of such frames the picture is the one the whole editor paints afresh.
-    for (const auto scale : { 1.0f, 1.37f, 2.0f })
+    for (const auto& [scale, simple] : { std::pair<float, bool> { 1.0f, false }, { 1.37f, false }, { 2.0f, false }, { 1.37f, true } })
     {
         test::EditorFixture f;
         constexpr int blockSize = 400;   // four blocks a frame at 48 kHz
         f.processor.setRateAndBufferSizeDetails (48000.0, blockSize);
         f.processor.prepareToPlay (48000.0, blockSize);
         f.processor.getSession().setEditorScale (scale);
+        f.processor.getSession().setSimpleMode (simple);
         f.open();
         snapshot::RepaintCollector window (*f.editor);
 
@@ -185,7 +186,7 @@ TEST (PanelsInEditor, FramesPaintedOnlyWhereTheClockAskedShowWhatTheEditorPaints
         // A shape cut by a repainted rectangle's right edge comes out a level or two lighter in
         // the column inside it (the framework rounds edges beyond the clip to its last
         // subpixel): nothing else may differ.
-        EXPECT_EQ (test::countDifferingPixels (shown, afresh, 2), 0) << scale;
-        EXPECT_GT (test::largestDifference (start, afresh), 8) << "things moved at " << scale;
+        EXPECT_EQ (test::countDifferingPixels (shown, afresh, 2), 0) << scale << (simple ? " simple" : "");
+        EXPECT_GT (test::largestDifference (start, afresh), 8) << "things moved at " << scale << (simple ? " simple" : "");
     }
 }
