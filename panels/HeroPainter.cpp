@@ -307,10 +307,15 @@ void HeroPainter::findOpenArea (const KeptImage& glass, juce::Point<float> centr
 
     const juce::Image::BitmapData pixels (openArea.glass, juce::Image::BitmapData::readOnly);
     const auto origin = glass.getPixels().getPosition();
+    const auto argb = pixels.pixelFormat == juce::Image::ARGB;
     const auto opaque = [&] (int x, int y)
     {
         const auto ix = x - origin.x, iy = y - origin.y;
-        return ix >= 0 && iy >= 0 && ix < pixels.width && iy < pixels.height && pixels.getPixelColour (ix, iy).getAlpha() == 255;
+
+        if (ix < 0 || iy < 0 || ix >= pixels.width || iy >= pixels.height)
+            return false;
+
+        return (argb ? pixels.getPixelPointer (ix, iy)[juce::PixelARGB::indexA] : pixels.getPixelColour (ix, iy).getAlpha()) == 255;
     };
 
     const auto scale = grid.scale;
