@@ -209,7 +209,7 @@ juce::Rectangle<int> KeyReadout::noteTextArea (const juce::String& text) const
 {
     // Left-aligned in its column, from which a wide note may run on.
     const auto column = noteColumn();
-    const auto width = juce::jmax (column.getWidth(), trackedTextWidth (text, TypeRole::module));
+    const auto width = juce::jmax (column.getWidth(), noteWidth (text));
     return column.withWidth (width).expanded (2.0f).getSmallestIntegerContainer();
 }
 
@@ -217,8 +217,42 @@ juce::Rectangle<int> KeyReadout::centsTextArea (int centsShown) const
 {
     // Right-aligned in the row.
     const auto row = textRow();
-    const auto width = trackedTextWidth (centsText (centsShown), TypeRole::micro);
+    const auto width = centsWidth (centsShown);
     return row.withLeft (row.getRight() - width).expanded (2.0f).getSmallestIntegerContainer();
+}
+
+float KeyReadout::noteWidth (const juce::String& text) const
+{
+    forgetStaleWidths();
+    auto found = noteWidths.find (text);
+
+    if (found == noteWidths.end())
+        found = noteWidths.emplace (text, trackedTextWidth (text, TypeRole::module)).first;
+
+    return found->second;
+}
+
+float KeyReadout::centsWidth (int centsShown) const
+{
+    forgetStaleWidths();
+    auto found = centsWidths.find (centsShown);
+
+    if (found == centsWidths.end())
+        found = centsWidths.emplace (centsShown, trackedTextWidth (centsText (centsShown), TypeRole::micro)).first;
+
+    return found->second;
+}
+
+void KeyReadout::forgetStaleWidths() const
+{
+    const auto generation = ThemeManager::getInstance().tokenGeneration;
+
+    if (generation != widthsGeneration)
+    {
+        noteWidths.clear();
+        centsWidths.clear();
+        widthsGeneration = generation;
+    }
 }
 
 void KeyReadout::paint (juce::Graphics& g)
