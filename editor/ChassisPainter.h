@@ -90,6 +90,7 @@ private:
     };
 
     static CacheKey keyOf (const Frame& frame, float pixelScale);
+    void drawCache (juce::Graphics& g, float pixelScale) const;
     static juce::String textOf (const CacheKey& key);
 
     static void paintBackground (juce::Graphics&, const Frame&);

@@ -125,6 +125,11 @@ juce::Rectangle<int> GallixHero::animationRegion()
     return onlyMotionMoved ? HeroPainter::motionArea (paintValues()) : juce::Rectangle<int>();
 }
 
+bool GallixHero::animationRegions (juce::RectangleList<int>& regions)
+{
+    return onlyMotionMoved && painter.motionRegions (paintValues(), valueText, regions);
+}
+
 HeroPaintValues GallixHero::paintValues() const
 {
     return HeroPaintValues::compute (getWidth(), getHeight(), display.current, phases.ambient, phases.heat,

@@ -75,6 +75,10 @@ public:
     bool animationTick (double dt) override;
     juce::Rectangle<int> animationRegion() override;
 
+    /** A step of the ambient motion alone, once the front layers are kept: only what they leave
+        open to the motion (inside the bezel's ring). */
+    bool animationRegions (juce::RectangleList<int>& regions) override;
+
 private:
     void parameterChanged();
 

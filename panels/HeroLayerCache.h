@@ -41,7 +41,7 @@ public:
     void draw (juce::Graphics& g, const char* name, juce::Rectangle<int> area, const PixelGrid& grid, const Key& key,
                bool keep, bool stretch, Layers&& layers)
     {
-        const auto id = juce::String (name) + "/" + key.toString();
+        const auto id = idOf (name, key);
         const auto bounds = area.toFloat();
 
         if (! kept.holds (id, bounds, grid, stretch))
@@ -59,6 +59,13 @@ public:
         kept.draw (g);
     }
 
+    /** The kept pixels when they were drawn for this key over area at exactly this grid (the
+        next draw with them copies them unchanged), else null. */
+    const KeptImage* keptFor (const char* name, juce::Rectangle<int> area, const PixelGrid& grid, const Key& key) const
+    {
+        return kept.holds (idOf (name, key), area.toFloat(), grid) ? &kept : nullptr;
+    }
+
     /** Forgets the kept pixels. */
     void clear() { kept.clear(); }
 
@@ -68,6 +75,8 @@ public:
     static juce::Rectangle<int> aligned (juce::Rectangle<float> area);
 
 private:
+    static juce::String idOf (const char* name, const Key& key) { return juce::String (name) + "/" + key.toString(); }
+
     KeptImage kept;
 };
 

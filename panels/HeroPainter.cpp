@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace brulator::ui
 {
@@ -272,6 +273,93 @@ juce::Rectangle<int> HeroPainter::motionArea (const Values& v)
     const juce::Point<int> glowOrigin ((int) (v.centre.x - 110.0f), (int) (v.centre.y - 110.0f));
     return juce::Rectangle<int> (glowOrigin.x, glowOrigin.y, 220, 220).expanded (1)
         .getIntersection ({ 0, 0, v.width, v.height });
+}
+
+bool HeroPainter::motionRegions (const Values& v, const juce::String& valueText, juce::RectangleList<int>& regions)
+{
+    const HeroLayerCache::Key glassKey { v.intensity, v.width, v.height, valueText };
+    const auto* glass = glassLayers.keptFor ("glass", glassArea (v), grid, glassKey);
+
+    if (glass == nullptr)
+        return false;
+
+    if (openArea.glass != glass->getImage() || openArea.grid != grid || openArea.centre != v.centre)
+        findOpenArea (*glass, v.centre);
+
+    // One rectangle around it: every drawing of the dial is clipped to the repainted
+    // rectangles one by one, so bands following the ring's round hole cost more than they save.
+    const auto open = openArea.area.getIntersection (motionArea (v));
+
+    if (! open.isEmpty())
+        regions.add (open);
+
+    return true;
+}
+
+void HeroPainter::findOpenArea (const KeptImage& glass, juce::Point<float> centre)
+{
+    // The glass layers are drawn last: under a pixel of theirs that is fully opaque nothing the
+    // motion draws shows. In each row of output pixels within the motion's reach, what lies
+    // between the first and the last pixel that is not opaque is open.
+    openArea.glass = glass.getImage();
+    openArea.grid = grid;
+    openArea.centre = centre;
+
+    const juce::Image::BitmapData pixels (openArea.glass, juce::Image::BitmapData::readOnly);
+    const auto origin = glass.getPixels().getPosition();
+    const auto argb = pixels.pixelFormat == juce::Image::ARGB;
+    const auto opaque = [&] (int x, int y)
+    {
+        const auto ix = x - origin.x, iy = y - origin.y;
+
+        if (ix < 0 || iy < 0 || ix >= pixels.width || iy >= pixels.height)
+            return false;
+
+        return (argb ? pixels.getPixelPointer (ix, iy)[juce::PixelARGB::indexA] : pixels.getPixelColour (ix, iy).getAlpha()) == 255;
+    };
+
+    const auto scale = grid.scale;
+    const auto middle = centre * scale + grid.offset;
+    const auto reach = motionReach * scale;
+    auto left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+    auto top = left, bottom = right;
+
+    for (auto y = (int) std::floor (middle.y - reach); y < (int) std::ceil (middle.y + reach); ++y)
+    {
+        // The row's nearest point to the centre decides how wide the reach is in it.
+        const auto dy = juce::jmax (0.0f, (float) y - middle.y, middle.y - (float) (y + 1));
+
+        if (dy >= reach)
+            continue;
+
+        const auto half = std::sqrt (reach * reach - dy * dy);
+        const auto from = (int) std::floor (middle.x - half), to = (int) std::ceil (middle.x + half);
+        auto first = from;
+
+        while (first < to && opaque (first, y))
+            ++first;
+
+        if (first == to)
+            continue;
+
+        auto last = to - 1;
+
+        while (last > first && opaque (last, y))
+            --last;
+
+        left = juce::jmin (left, first);
+        right = juce::jmax (right, last + 1);
+        top = juce::jmin (top, y);
+        bottom = juce::jmax (bottom, y + 1);
+    }
+
+    openArea.area = {};
+
+    if (left < right)
+    {
+        const juce::Rectangle<float> device ((float) left, (float) top, (float) (right - left), (float) (bottom - top));
+        openArea.area = ((device - grid.offset) / scale).getSmallestIntegerContainer();
+    }
 }
 
 juce::Rectangle<float> HeroPainter::mascotCellOf (const Values& v)

@@ -43,6 +43,16 @@ public:
         holds the rotor, the heater rows, the hot line, the needles, the haze and the embers. */
     static juce::Rectangle<int> motionArea (const HeroPaintValues& values);
 
+    /** How far from the dial's centre the ambient motion reaches: the glows' radius and their
+        smoothed edge. */
+    static constexpr float motionReach = 111.0f;
+
+    /** What a step of the ambient motion alone changes, once the front layers are kept for
+        these values at the grid of the last paint: the motion's reach less what those layers
+        cover opaquely (the bezel's ring), in the dial's coordinates. False when they are not
+        kept, so that nothing is known to cover the motion. */
+    bool motionRegions (const HeroPaintValues& values, const juce::String& valueText, juce::RectangleList<int>& regions);
+
     /** Whether the sheets' images load, as painting decides it. */
     bool hasMascot() const;
     bool hasBezel() const;
@@ -122,6 +132,18 @@ private:
     std::array<KeptImage, 3> glowImages;
     HeroLayerCache plateLayers, fixtureLayers, mascotLayers, glassLayers;
     std::optional<HeroLayerCache::Key> lastKey;
+
+    // What the kept front layers leave open to the motion, for the image it was found in.
+    struct OpenArea
+    {
+        juce::Image glass;
+        PixelGrid grid;
+        juce::Point<float> centre;
+        juce::Rectangle<int> area;
+    };
+
+    OpenArea openArea;
+    void findOpenArea (const KeptImage& glass, juce::Point<float> centre);
 };
 
 } // namespace brulator::ui

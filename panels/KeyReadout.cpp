@@ -45,13 +45,25 @@ void KeyReadout::setDetection (const juce::String& noteName, bool isDetected, fl
     const auto announced = text != noteText || isDetected != detected;
 
     if (isDetected != detected)
+    {
         setMouseCursor (isDetected ? handCursor : arrowCursor);
+        repaint();
+    }
+    else
+    {
+        // Only the texts change: the note's (its colour follows the confidence) and, while a
+        // note is detected, the cents'. Each where it stood and where it stands, as a text may
+        // narrow.
+        repaint (noteTextArea (noteText).getUnion (noteTextArea (text)));
+
+        if (detected)
+            repaint (centsTextArea (cents).getUnion (centsTextArea (newCents)));
+    }
 
     noteText = text;
     detected = isDetected;
     confidence = clamped;
     cents = newCents;
-    repaint();
 
     // The platform layer drops the notification when no assistive client listens.
     if (announced)
@@ -182,6 +194,67 @@ juce::Rectangle<float> KeyReadout::displayArea() const noexcept
     return { 2.0f, pressed ? 5.0f : 4.0f, (float) juce::jmax (0, getWidth() - 4), (float) juce::jmax (0, getHeight() - 8) };
 }
 
+juce::Rectangle<float> KeyReadout::textRow() const noexcept
+{
+    return displayArea().reduced (8.0f, 0.0f).withTrimmedTop (12.0f);
+}
+
+juce::Rectangle<float> KeyReadout::noteColumn() const noexcept
+{
+    auto row = textRow();
+    return row.removeFromLeft (juce::jmin (row.getWidth(), 40.0f));
+}
+
+juce::Rectangle<int> KeyReadout::noteTextArea (const juce::String& text) const
+{
+    // Left-aligned in its column, from which a wide note may run on.
+    const auto column = noteColumn();
+    const auto width = juce::jmax (column.getWidth(), noteWidth (text));
+    return column.withWidth (width).expanded (2.0f).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> KeyReadout::centsTextArea (int centsShown) const
+{
+    // Right-aligned in the row.
+    const auto row = textRow();
+    const auto width = centsWidth (centsShown);
+    return row.withLeft (row.getRight() - width).expanded (2.0f).getSmallestIntegerContainer();
+}
+
+float KeyReadout::noteWidth (const juce::String& text) const
+{
+    forgetStaleWidths();
+    auto found = noteWidths.find (text);
+
+    if (found == noteWidths.end())
+        found = noteWidths.emplace (text, trackedTextWidth (text, TypeRole::module)).first;
+
+    return found->second;
+}
+
+float KeyReadout::centsWidth (int centsShown) const
+{
+    forgetStaleWidths();
+    auto found = centsWidths.find (centsShown);
+
+    if (found == centsWidths.end())
+        found = centsWidths.emplace (centsShown, trackedTextWidth (centsText (centsShown), TypeRole::micro)).first;
+
+    return found->second;
+}
+
+void KeyReadout::forgetStaleWidths() const
+{
+    const auto generation = ThemeManager::getInstance().tokenGeneration;
+
+    if (generation != widthsGeneration)
+    {
+        noteWidths.clear();
+        centsWidths.clear();
+        widthsGeneration = generation;
+    }
+}
+
 void KeyReadout::paint (juce::Graphics& g)
 {
     const auto& colours = ThemeManager::getInstance().color;
@@ -200,11 +273,11 @@ void KeyReadout::paint (juce::Graphics& g)
     drawTrackedText (g, "NOTE", c.withHeight (juce::jmin (c.getHeight(), 12.0f)), TypeRole::micro,
                      juce::Justification::centredLeft);
 
-    auto row = c.withTrimmedTop (12.0f);
-    const auto noteColumn = row.removeFromLeft (juce::jmin (row.getWidth(), 40.0f));
+    auto row = textRow();
+    const auto note = row.removeFromLeft (juce::jmin (row.getWidth(), 40.0f));
 
     g.setColour (detected ? colours.textSecondary.interpolatedWith (colours.textPrimary, confidence) : colours.textSecondary);
-    drawTrackedText (g, noteText, noteColumn, TypeRole::module, juce::Justification::centredLeft);
+    drawTrackedText (g, noteText, note, TypeRole::module, juce::Justification::centredLeft);
 
     if (detected)
     {

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 namespace brulator::ui
 {
 
@@ -53,6 +55,20 @@ public:
 private:
     juce::Rectangle<float> displayArea() const noexcept;
 
+    // The readout's row under its caption: the note's column on the left, the cents on the right.
+    juce::Rectangle<float> textRow() const noexcept;
+    juce::Rectangle<float> noteColumn() const noexcept;
+
+    // What the note's and the cents' texts cover, with a margin for their glyphs' edges.
+    juce::Rectangle<int> noteTextArea (const juce::String& text) const;
+    juce::Rectangle<int> centsTextArea (int centsShown) const;
+
+    // Making and laying out a text allocates: a reading measures each note and each cents
+    // value once per load of the theme's tokens.
+    float noteWidth (const juce::String& text) const;
+    float centsWidth (int centsShown) const;
+    void forgetStaleWidths() const;
+
     UIContext* context;
     juce::String noteText;   // "--" until a note is detected
     float confidence = 0.0f;
@@ -67,6 +83,10 @@ private:
     // Made once: a cursor built from its type on every change would allocate.
     const juce::MouseCursor handCursor { juce::MouseCursor::PointingHandCursor };
     const juce::MouseCursor arrowCursor { juce::MouseCursor::NormalCursor };
+
+    mutable std::map<juce::String, float> noteWidths;
+    mutable std::map<int, float> centsWidths;
+    mutable int widthsGeneration = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyReadout)
 };

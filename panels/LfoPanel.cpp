@@ -31,6 +31,9 @@ namespace
         return { (float) (16 + destinationPitch * i), (float) y, 91.0f, (float) height };
     }
 
+    // Two places of the phase marker at most this far apart are repainted as one rectangle.
+    constexpr int markerGap = 4;
+
     // How far the wave swings from the centre line, as a fraction of the preview's height.
     constexpr float swing = 0.45f;
 
@@ -229,8 +232,42 @@ bool LfoPanel::animationTick (double)
     if (approximatelyEqual (phase, lastPhase))
         return false;
 
+    previousPhase = lastPhase;
     lastPhase = phase;
     return true;
+}
+
+bool LfoPanel::animationRegions (juce::RectangleList<int>& regions)
+{
+    // The wave itself changes only through the callbacks, which repaint the whole panel.
+    if (waveBounds.isEmpty())
+        return false;
+
+    // Side by side or nearly, as a step usually leaves them, as one rectangle; apart (across
+    // the wrap) as two, rather than the whole preview between them.
+    const auto before = phaseMarkerArea (previousPhase), now = phaseMarkerArea (lastPhase);
+    const auto both = before.getUnion (now);
+
+    if (both.getWidth() <= before.getWidth() + now.getWidth() + markerGap)
+    {
+        regions.add (both);
+    }
+    else
+    {
+        regions.add (before);
+        regions.add (now);
+    }
+
+    return true;
+}
+
+juce::Rectangle<int> LfoPanel::phaseMarkerArea (float phase) const
+{
+    // The line spans the preview's height and the dot stays inside it; the dot is 6 px across,
+    // and 2 px more on each side hold its smoothed edge.
+    const auto x = phasePoint (0, phase, waveBounds.toFloat()).x;
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (x - 3.0f) - 2, waveBounds.getY() - 2,
+                                                     (int) std::ceil (x + 3.0f) + 2, waveBounds.getBottom() + 2);
 }
 
 juce::Rectangle<int> LfoPanel::animationRegion()

@@ -50,6 +50,12 @@ public:
     /** The preview, grown by 2 px for the phase dot. */
     juce::Rectangle<int> animationRegion() override;
 
+    /** A moved phase changes only the phase marker: its place before and its place now. */
+    bool animationRegions (juce::RectangleList<int>& regions) override;
+
+    /** Everything the phase marker draws at a phase, with a margin for its edges. */
+    juce::Rectangle<int> phaseMarkerArea (float phase) const;
+
     /** The N + 1 points of the preview of a shape over two cycles in an area, N = its width in
         whole pixels (at least 2). The first cycle shows cycle 0 of the LFO and the second
         cycle 1; the last point is the end of the second cycle. */
@@ -102,6 +108,7 @@ private:
     std::array<Destination, numDestinations> destinations;
     juce::Rectangle<int> waveBounds;
     float lastPhase = 0.0f;
+    float previousPhase = 0.0f;   // where the marker stood before the last tick moved it
     bool free = false;
 
     // The stroked preview of one shape in the current bounds: it changes only with them, while

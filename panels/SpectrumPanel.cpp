@@ -21,6 +21,8 @@ namespace
     constexpr float bracketSpacing = 1.1225f; // about two semitones between the brackets
     constexpr float labelHeight = 14.0f;      // the frequency label's band at the top of the plot
     constexpr float dotReach = 9.0f;          // from the dot's centre to just past its hover ring
+    constexpr float curveReach = 6.0f;        // beyond a curve's vertices: a mitred joint's tip and its smoothing
+    constexpr float labelReach = 4.0f;        // a note label's glyphs beyond its box
 
     constexpr std::array<float, 10> gridHz { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f,
                                              1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
@@ -48,6 +50,13 @@ struct SpectrumPanel::Frame
     float dotY = 0.0f;
     bool markerActive = false;
 };
+
+bool SpectrumPanel::sameFrame (const Frame& a, const Frame& b) noexcept
+{
+    return a.geo.plot == b.geo.plot && a.lowX == b.lowX && a.highX == b.highX && a.lowActive == b.lowActive
+        && a.highActive == b.highActive && a.frequencyHz == b.frequencyHz && a.markerX == b.markerX
+        && a.bandLeft == b.bandLeft && a.bandRight == b.bandRight && a.dotY == b.dotY && a.markerActive == b.markerActive;
+}
 
 //==============================================================================
 SpectrumPanel::SpectrumPanel (UIContext& contextToUse, BrulatorProcessor& processorToUse,
@@ -98,6 +107,8 @@ bool SpectrumPanel::animationTick (double dt)
     // frame rather than on every second one.
     auto analysed = false;
     analysisClock += dt;
+    const auto inputBefore = inputBands, outputBefore = outputBands, positionsBefore = bandPositions;
+    const auto labelsBefore = noteLabels (geometry());
 
     if (analysisClock >= analysisPeriod)
     {
@@ -116,9 +127,100 @@ bool SpectrumPanel::animationTick (double dt)
     if (std::isfinite (boostDb))
         gainTween.retarget (boostDb, settle, &ease::outQuart);
 
-    const auto frequencyMoved = frequencyTween.advance (dt);
-    const auto gainMoved = gainTween.advance (dt);
-    return analysed || frequencyMoved || gainMoved;
+    frequencyTween.advance (dt);
+    gainTween.advance (dt);
+
+    // Anything but the curves and the note labels (the marker easing, a bracket or the focus
+    // moved by the host, the hover) repaints the whole plot, as does a step that moved the bands
+    // along the axis. Otherwise only what the curves and labels moved through is repainted.
+    const auto frame = makeFrame();
+    const auto frameMoved = tickFrame == nullptr || ! sameFrame (*tickFrame, frame);
+
+    if (tickFrame == nullptr)
+        tickFrame = std::make_unique<Frame> (frame);
+    else
+        *tickFrame = frame;
+
+    changedArea = {};
+    onlyAreasChanged = false;
+
+    if (frameMoved || bandPositions != positionsBefore)
+        return true;
+
+    if (! analysed)
+        return false;
+
+    addCurveChanges (inputBefore, outputBefore);
+    addLabelChanges (labelsBefore, noteLabels (frame.geo));
+    onlyAreasChanged = true;
+    return ! changedArea.isEmpty();
+}
+
+bool SpectrumPanel::animationRegions (juce::RectangleList<int>& regions)
+{
+    // One rectangle around all of it: every drawing of the plot is clipped to the repainted
+    // rectangles one by one, so a few scattered ones cost more than the one around them.
+    if (! onlyAreasChanged)
+        return false;
+
+    regions.add (changedArea);
+    return true;
+}
+
+juce::Point<float> SpectrumPanel::curveVertex (const Bands& bands, int vertex) const
+{
+    // Vertex 0 and the last are the plot's bottom corners; the bands lie between them.
+    const auto& plot = geometry().plot;
+
+    if (vertex <= 0)
+        return plot.getBottomLeft();
+
+    if (vertex > SpectrumView::numBands)
+        return plot.getBottomRight();
+
+    const auto band = (size_t) vertex - 1;
+    return { plot.getX() + plot.getWidth() * bandPositions[band], plot.getBottom() - bands[band] * plot.getHeight() };
+}
+
+void SpectrumPanel::addCurveChanges (const Bands& inputBefore, const Bands& outputBefore)
+{
+    // A segment's pixels change only where its ends moved: within the box of its ends before
+    // and after, in both curves, and a joint's tip beyond them.
+    const auto moved = [&] (int vertex)
+    {
+        const auto band = (size_t) vertex - 1;
+        return vertex >= 1 && vertex <= SpectrumView::numBands
+            && (inputBands[band] != inputBefore[band] || outputBands[band] != outputBefore[band]);
+    };
+
+    for (int segment = 0; segment <= SpectrumView::numBands; ++segment)
+    {
+        if (! moved (segment) && ! moved (segment + 1))
+            continue;
+
+        for (const auto* bands : std::initializer_list<const Bands*> { &inputBands, &inputBefore, &outputBands, &outputBefore })
+            for (const auto vertex : { segment, segment + 1 })
+                addChange (juce::Rectangle<float> (curveVertex (*bands, vertex), curveVertex (*bands, vertex)).expanded (curveReach));
+    }
+}
+
+void SpectrumPanel::addChange (juce::Rectangle<float> area)
+{
+    const auto pixels = area.getSmallestIntegerContainer().getIntersection (animationRegion());
+
+    if (! pixels.isEmpty())
+        changedArea = changedArea.isEmpty() ? pixels : changedArea.getUnion (pixels);
+}
+
+void SpectrumPanel::addLabelChanges (const NoteLabels& before, const NoteLabels& now)
+{
+    if (before == now)
+        return;
+
+    for (const auto* labels : { &before, &now })
+        for (const auto& label : *labels)
+            if (label.midiNote >= 0)
+                addChange (label.box.expanded (labelReach));
 }
 
 void SpectrumPanel::runAnalysis()
@@ -573,21 +675,19 @@ void SpectrumPanel::paintGrid (juce::Graphics& g, const Frame& f) const
     }
 }
 
-void SpectrumPanel::paintCurves (juce::Graphics& g, const Frame& f)
+void SpectrumPanel::paintCurves (juce::Graphics& g, const Frame&)
 {
     const auto& steel = ThemeManager::getInstance().color.steel;
-    const auto& plot = f.geo.plot;
 
     // Cleared, not rebuilt: each path keeps its storage from frame to frame.
-    const auto trace = [this, &plot] (juce::Path& path, const std::array<float, SpectrumView::numBands>& bands)
+    const auto trace = [this] (juce::Path& path, const Bands& bands)
     {
         path.clear();
-        path.startNewSubPath (plot.getX(), plot.getBottom());
+        path.startNewSubPath (curveVertex (bands, 0));
 
-        for (size_t i = 0; i < bands.size(); ++i)
-            path.lineTo (plot.getX() + plot.getWidth() * bandPositions[i], plot.getBottom() - bands[i] * plot.getHeight());
+        for (int vertex = 1; vertex <= SpectrumView::numBands + 1; ++vertex)
+            path.lineTo (curveVertex (bands, vertex));
 
-        path.lineTo (plot.getRight(), plot.getBottom());
         path.closeSubPath();
     };
 
@@ -660,13 +760,28 @@ void SpectrumPanel::paintFrequencyLabel (juce::Graphics& g, const Frame& f)
 void SpectrumPanel::paintNoteLabels (juce::Graphics& g, const Frame& f) const
 {
     const auto& colours = ThemeManager::getInstance().color;
-    const auto& plot = f.geo.plot;
+
+    for (const auto& label : noteLabels (f.geo))
+    {
+        if (label.midiNote < 0)
+            continue;
+
+        g.setColour (label.strongest ? colours.ember400 : colours.textTertiary);
+        drawTrackedText (g, ResonanceSearch::noteName (label.midiNote), label.box, TypeRole::micro, juce::Justification::centred);
+    }
+}
+
+SpectrumPanel::NoteLabels SpectrumPanel::noteLabels (const SpectrumGeometry& geo) const
+{
+    const auto& plot = geo.plot;
+    NoteLabels labels;
     auto lastRight = -std::numeric_limits<float>::infinity();
+    size_t count = 0;
 
     for (int i = 0; i < juce::jmin (resonances.size(), 3); ++i)
     {
         const auto& peak = resonances[i];
-        const auto x = f.geo.xOf (peak.frequencyHz);
+        const auto x = geo.xOf (peak.frequencyHz);
 
         if (peak.midiNote < 0 || x < plot.getX() || x > plot.getRight())
             continue;
@@ -677,10 +792,10 @@ void SpectrumPanel::paintNoteLabels (juce::Graphics& g, const Frame& f) const
             continue;
 
         lastRight = lx + 30.0f;
-        g.setColour (i == 0 ? colours.ember400 : colours.textTertiary);
-        drawTrackedText (g, ResonanceSearch::noteName (peak.midiNote), { lx, plot.getBottom() - 13.0f, 30.0f, 12.0f },
-                         TypeRole::micro, juce::Justification::centred);
+        labels[count++] = { { lx, plot.getBottom() - 13.0f, 30.0f, 12.0f }, peak.midiNote, i == 0 };
     }
+
+    return labels;
 }
 
 } // namespace brulator::ui

@@ -91,10 +91,32 @@ public:
     /** Everything the plot's drawing can reach: the plot, 12 px taller above and below. */
     juce::Rectangle<int> animationRegion() override;
 
+    /** When a tick moved only the curves and the note labels, what they moved through: the
+        segments of the curves before and after, and the labels before and after. */
+    bool animationRegions (juce::RectangleList<int>& regions) override;
+
     static constexpr double analysisPeriod = 1.0 / 30.0;
 
 private:
     struct Frame;
+    using Bands = std::array<float, SpectrumView::numBands>;
+
+    /** A note label under one of the strongest resonances. */
+    struct NoteLabel
+    {
+        juce::Rectangle<float> box;
+        int midiNote = -1;
+        bool strongest = false;
+
+        bool operator== (const NoteLabel& other) const noexcept
+        {
+            return box == other.box && midiNote == other.midiNote && strongest == other.strongest;
+        }
+    };
+
+    using NoteLabels = std::array<NoteLabel, 3>;   // unused ones have no note
+
+    static bool sameFrame (const Frame&, const Frame&) noexcept;
 
     // Analysis
     void runAnalysis();
@@ -127,6 +149,13 @@ private:
     void paintFrequencyLabel (juce::Graphics&, const Frame&);
     void paintNoteLabels (juce::Graphics&, const Frame&) const;
 
+    // What moves on an analysis step alone
+    NoteLabels noteLabels (const SpectrumGeometry&) const;
+    juce::Point<float> curveVertex (const Bands&, int vertex) const;
+    void addCurveChanges (const Bands& inputBefore, const Bands& outputBefore);
+    void addLabelChanges (const NoteLabels& before, const NoteLabels& now);
+    void addChange (juce::Rectangle<float> area);
+
     UIContext* context;
     BrulatorProcessor* processor;
     const VisualState* visualState;
@@ -154,6 +183,12 @@ private:
     // Reused every frame: the edge, well and scale painted once per size, mode and pixel
     // scale; the curves' storage, the marker's glows and the label's text.
     KeptImage backdrop;
+
+    // What the last tick changed: everything, or only `changedArea`.
+    std::unique_ptr<Frame> tickFrame;
+    bool onlyAreasChanged = false;
+    juce::Rectangle<int> changedArea;
+
     juce::Path inputCurve, outputCurve;
     juce::Image activeGlow, idleGlow;
     float labelHz = -1.0f;

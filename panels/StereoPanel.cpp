@@ -73,8 +73,10 @@ bool StereoPanel::animationTick (double dt)
     shownCorrelation.retarget (juce::jlimit (-1.0f, 1.0f, finiteOr (visualState->correlation.load(), 1.0f)), settle, &ease::outQuart);
     shownValidity.retarget (visualState->correlationValid.load() ? 1.0f : 0.0f, settle, &ease::outQuart);
 
+    correlationBefore = shownCorrelation.current;
     const auto correlationMoved = shownCorrelation.advance (dt);
     const auto validityMoved = shownValidity.advance (dt);
+    onlyBarMoved = correlationMoved && ! validityMoved;
     return correlationMoved || validityMoved;
 }
 
@@ -83,21 +85,42 @@ juce::Rectangle<int> StereoPanel::animationRegion()
     return meterArea().getUnion (scaleArea()).expanded (2);
 }
 
+bool StereoPanel::animationRegions (juce::RectangleList<int>& regions)
+{
+    if (! onlyBarMoved)
+        return false;
+
+    // Both spans start at the centre, so together they are one run; 2 px more on each side
+    // hold the bar's smoothed ends.
+    const auto span = barSpan (correlationBefore).getUnionWith (barSpan (shownCorrelation.current));
+    const auto meter = meterArea();
+    regions.add (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (span.getStart()) - 2, meter.getY() - 2,
+                                                           (int) std::ceil (span.getEnd()) + 2, meter.getBottom() + 2));
+    return true;
+}
+
+juce::Range<float> StereoPanel::barSpan (float correlation) const
+{
+    const auto frame = meterFrame (correlation);
+    return correlation < 0.0f ? juce::Range<float> (frame.centreX - frame.halfLength, frame.centreX)
+                              : juce::Range<float> (frame.centreX, frame.centreX + frame.halfLength);
+}
+
 void StereoPanel::paint (juce::Graphics& g)
 {
     paintCaptions (g);
     paintReadouts (g);
 
-    const auto frame = meterFrame();
+    const auto frame = meterFrame (shownCorrelation.current);
     paintMeter (g, frame);
     paintCentreMark (g, frame);
     paintScale (g, frame);
 }
 
-StereoPanel::MeterFrame StereoPanel::meterFrame() const
+StereoPanel::MeterFrame StereoPanel::meterFrame (float correlation) const
 {
     MeterFrame frame;
-    frame.correlation = shownCorrelation.current;
+    frame.correlation = correlation;
     frame.validity = juce::jlimit (0.0f, 1.0f, shownValidity.current);
     frame.centreX = (float) meterArea().getX() + (float) meterArea().getWidth() / 2.0f;
     frame.halfLength = juce::jlimit (0.0f, 1.0f, std::abs (frame.correlation)) * ((float) meterArea().getWidth() / 2.0f - 2.0f);

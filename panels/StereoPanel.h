@@ -31,6 +31,10 @@ public:
     /** The meter and the scale below it: both fade with the validity. */
     juce::Rectangle<int> animationRegion() override;
 
+    /** While the validity stands still, a moved correlation changes only the bar: the span it
+        covered before and covers now. */
+    bool animationRegions (juce::RectangleList<int>& regions) override;
+
     /** The readouts of a width in % and a bass mono corner in Hz, and whether each is active. */
     static juce::String bassMonoText (float hz, const juce::RangedAudioParameter& parameter);
     static bool isWidthActive (float percent) noexcept { return std::abs (percent - 100.0f) > 0.5f; }
@@ -53,7 +57,10 @@ private:
         float halfLength = 0.0f;
     };
 
-    MeterFrame meterFrame() const;
+    MeterFrame meterFrame (float correlation) const;
+
+    // The bar's extent along the meter for a correlation.
+    juce::Range<float> barSpan (float correlation) const;
     void paintCaptions (juce::Graphics&) const;
     void paintReadouts (juce::Graphics&) const;
     void paintMeter (juce::Graphics&, const MeterFrame&) const;
@@ -67,6 +74,8 @@ private:
     std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
     Tween shownCorrelation;
     Tween shownValidity;
+    float correlationBefore = 1.0f;   // shown before the last tick
+    bool onlyBarMoved = false;        // the last tick moved the correlation alone
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoPanel)
 };

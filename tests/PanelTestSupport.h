@@ -92,6 +92,17 @@ public:
         return std::any_of (areas().begin(), areas().end(), [] (const auto& a) { return ! a.has_value(); });
     }
 
+    /** Everything the repaints covered, in the component's coordinates. */
+    juce::RectangleList<int> region() const
+    {
+        juce::RectangleList<int> covered;
+
+        for (const auto& a : areas())
+            covered.add (a.value_or (component.getLocalBounds()));
+
+        return covered;
+    }
+
     /** Whether any repaint covered the area (a whole repaint covers everything). */
     bool covered (juce::Rectangle<int> area) const
     {

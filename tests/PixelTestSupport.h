@@ -115,4 +115,28 @@ inline int countDifferingPixels (const juce::Image& a, const juce::Image& b, int
     return count;
 }
 
+/** How many pixels the rectangles cover (a list's rectangles never overlap). */
+inline int areaOf (const juce::RectangleList<int>& areas)
+{
+    int total = 0;
+
+    for (const auto& r : areas)
+        total += r.getWidth() * r.getHeight();
+
+    return total;
+}
+
+/** Pixels of two images of one size that differ at all, outside every rectangle of `areas`. */
+inline int differingPixelsOutside (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& areas)
+{
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! areas.containsPoint ({ x, y }) && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+
+    return count;
+}
+
 } // namespace brulator::test

@@ -70,6 +70,21 @@ void AnimationManager::timerCallback()
         if (target == nullptr)
             continue;
 
+        regions.clear();
+
+        if (listener->animationRegions (regions))
+        {
+            for (const auto& area : regions)
+            {
+                const auto visible = area.getIntersection (target->getLocalBounds());
+
+                if (! visible.isEmpty())
+                    target->repaint (visible);
+            }
+
+            continue;
+        }
+
         const auto region = listener->animationRegion();
 
         if (region.getWidth() < 1 || region.getHeight() < 1)

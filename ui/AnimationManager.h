@@ -32,6 +32,16 @@ public:
 
         /** The part of the target to repaint, in its own coordinates; empty means all of it. */
         virtual juce::Rectangle<int> animationRegion() { return {}; }
+
+        /** Where what changed is scattered (a dot that moved, the band a curve moved in), the
+            rectangles that hold it, added to `regions` in the target's coordinates, instead of
+            animationRegion; false, the default, when animationRegion holds it. Repainting
+            several small rectangles costs less than the large one around them. */
+        virtual bool animationRegions (juce::RectangleList<int>& regions)
+        {
+            juce::ignoreUnused (regions);
+            return false;
+        }
     };
 
     /** Reads the monotonic high-resolution tick count (juce::Time's ticks per second). */
@@ -61,6 +71,7 @@ private:
 
     TickSource ticks;
     std::vector<Listener*> listeners;
+    juce::RectangleList<int> regions;   // reused from frame to frame
     juce::int64 lastTicks = 0;
     int frameRate = 0;
 

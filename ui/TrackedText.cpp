@@ -105,11 +105,24 @@ void drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectang
     if (text.isEmpty())
         return;
 
+    const auto tracked = isTracked (trackingOf (role));
+
+    if (! tracked)
+        g.setFont (ThemeManager::getInstance().font (role));
+
+    // However the text is aligned, its glyphs stay within a line's height of the area's rows;
+    // where a partial repaint's rectangles miss those rows nothing of it would be drawn, and
+    // neither its layout nor its glyphs are looked up.
+    const auto reach = ThemeManager::getInstance().type[role].size + 2.0f;
+
+    if (! g.clipRegionIntersects (juce::Rectangle<float> (-1.0e6f, area.getY() - reach, 2.0e6f, area.getHeight() + 2.0f * reach)
+                                      .getSmallestIntegerContainer()))
+        return;
+
     const auto upper = text.toUpperCase();
 
-    if (! isTracked (trackingOf (role)))
+    if (! tracked)
     {
-        g.setFont (ThemeManager::getInstance().font (role));
         g.drawText (upper, area, justification, false);
         return;
     }
@@ -122,6 +135,10 @@ void drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectang
         x = area.getX() + area.getWidth() * 0.5f - 0.5f * layout->width;
     else if (justification.testFlags (juce::Justification::right))
         x = area.getRight() - layout->width;
+
+    if (! g.clipRegionIntersects (juce::Rectangle<float> (x - reach, area.getY() - reach, layout->width + 2.0f * reach,
+                                                          area.getHeight() + 2.0f * reach).getSmallestIntegerContainer()))
+        return;
 
     auto y = area.getY() + area.getHeight() * 0.5f + (layout->ascent - layout->descent) * 0.5f;
 

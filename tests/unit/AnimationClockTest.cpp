@@ -33,10 +33,22 @@ namespace
 
         juce::Rectangle<int> animationRegion() override { return region; }
 
+        bool animationRegions (juce::RectangleList<int>& list) override
+        {
+            if (! scattered.has_value())
+                return false;
+
+            for (const auto& area : *scattered)
+                list.add (area);
+
+            return true;
+        }
+
         std::vector<double> steps;
         std::function<void()> onTick;
         bool wantsRepaint = false;
         juce::Rectangle<int> region;
+        std::optional<std::vector<juce::Rectangle<int>>> scattered;   // several rectangles instead of the region
     };
 } // namespace
 
@@ -179,6 +191,37 @@ TEST (AnimationClock, RepaintsOnlyTheVisiblePartOfTheRegion)
         probe.wantsRepaint = true;
         manager.timerCallback();
         EXPECT_EQ (recorder->areas, c.expected) << c.region.toString();
+    }
+}
+
+TEST (AnimationClock, ScatteredRegionsRepaintEachVisiblePartInsteadOfTheRegion)
+{
+    using Area = std::optional<juce::Rectangle<int>>;
+    using Rect = juce::Rectangle<int>;
+    struct Case { const char* name; std::vector<Rect> regions; std::vector<Area> expected; };
+    const Case cases[] {
+        { "two apart", { { 2, 2, 4, 4 }, { 30, 20, 5, 5 } }, { Rect (2, 2, 4, 4), Rect (30, 20, 5, 5) } },
+        { "one reaching out", { { 35, 0, 10, 10 }, { 0, 0, 3, 3 } }, { Rect (35, 0, 5, 10), Rect (0, 0, 3, 3) } },
+        { "one outside", { { 50, 50, 5, 5 }, { 10, 10, 2, 2 } }, { Rect (10, 10, 2, 2) } },
+        { "none", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        HandClock clock;
+        AnimationManager manager (clock.source());
+        Probe probe (manager);
+        probe.setBounds (0, 0, 40, 40);
+        probe.setVisible (true);
+        auto* recorder = new RepaintRecorder();
+        probe.setCachedComponentImage (recorder);
+        recorder->areas.clear();
+        probe.region = { 0, 0, 40, 40 };   // not used while the regions are given
+        probe.scattered = c.regions;
+        probe.wantsRepaint = true;
+
+        manager.timerCallback();
+        EXPECT_EQ (recorder->areas, c.expected) << c.name;
     }
 }
 

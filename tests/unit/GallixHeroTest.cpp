@@ -477,6 +477,58 @@ TEST (HeroRepaints, WhatTheMotionMovesLiesInItsArea)
     }
 }
 
+TEST (HeroRepaints, AMotionStepRepaintsOnlyWhatTheKeptFrontLayersLeaveOpen)
+{
+    // Once the dial stands still its front layers are kept; under their opaque pixels (the
+    // bezel's ring) the motion changes nothing, so a step repaints only the opening inside
+    // them. Without the bezel nothing covers the motion's whole reach.
+    const auto& colours = ThemeManager::getInstance().color;
+    struct Case { const char* bezelFile; float intensity; float scale; bool ringCovers; };
+    const Case cases[] { { "hero_bezel-v2.png", 0.3f, 1.0f, true }, { "hero_bezel-v2.png", 0.7f, 2.0f, true },
+                         { "hero_bezel-v2.png", 1.0f, 1.37f, true }, { "no_such_bezel.png", 0.7f, 1.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        const SpriteSheet mascot { "gallix_brule_24.png", 256, 256, 6, 4, 24 };
+        const SpriteSheet bezel { c.bezelFile, 240, 240, 1, 1, 1 };
+        HeroPainter painter (mascot, bezel);
+        const auto valuesAt = [&] (float ambient, float heat) { return HeroPaintValues::compute (260, 260, c.intensity, ambient, heat, 24, colours); };
+        const auto paintAt = [&] (float ambient, float heat, const juce::String& text = "70 %")
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (260 * c.scale), juce::roundToInt (260 * c.scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            painter.paint (g, valuesAt (ambient, heat), text);
+            return image;
+        };
+
+        juce::RectangleList<int> regions;
+        paintAt (0.1f, 0.4f);
+        EXPECT_FALSE (painter.motionRegions (valuesAt (0.1f, 0.4f), "70 %", regions)) << "nothing kept on the first frame";
+
+        const auto before = paintAt (0.1f, 0.4f);
+        const auto stepped = valuesAt (0.1f + 1.0f / 36.0f, 0.45f);
+        ASSERT_TRUE (painter.motionRegions (stepped, "70 %", regions)) << c.bezelFile;
+        const auto motion = HeroPainter::motionArea (stepped);
+        EXPECT_TRUE (motion.contains (regions.getBounds())) << "within the motion's area";
+
+        const auto covered = (float) areaOf (regions) / (float) (motion.getWidth() * motion.getHeight());
+        EXPECT_EQ (covered < 0.8f, c.ringCovers) << c.bezelFile << " " << covered;
+
+        juce::RectangleList<int> pixels;
+
+        for (const auto& r : regions)
+            pixels.add ((r.toFloat() * c.scale).getSmallestIntegerContainer());
+
+        const auto after = paintAt (stepped.ambientPhase, stepped.heatPhase);
+        EXPECT_EQ (differingPixelsOutside (before, after, pixels), 0) << c.bezelFile << " " << c.intensity << " at " << c.scale;
+        EXPECT_GT (largestDifference (before, after), 8) << "the motion moved";
+
+        regions.clear();
+        EXPECT_FALSE (painter.motionRegions (stepped, "71 %", regions)) << "front layers kept for another text";
+    }
+}
+
 TEST_F (HeroTest, DialWithoutParameterIgnoresEditsAndFollowsOnlyTheVisualState)
 {
     MissingParameters missing (f);

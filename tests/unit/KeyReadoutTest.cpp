@@ -1,5 +1,6 @@
 #include "AnimationTestSupport.h"
 #include "ControlTestSupport.h"
+#include "PanelTestSupport.h"
 #include "PixelTestSupport.h"
 #include "panels/KeyReadout.h"
 
@@ -104,18 +105,28 @@ TEST_F (ReadoutTest, RepaintsOnlyWhenSomethingVisibleChangesButAlwaysKeepsTheFre
     readout.setVisible (true);
     recorder->areas.clear();
 
+    const auto repainted = [recorder]
+    {
+        const auto any = ! recorder->areas.empty();
+        recorder->areas.clear();
+        return any;
+    };
+
     detectA4 (-12, 437.0f);
-    EXPECT_EQ (recorder->areas.size(), 1u);
+    EXPECT_TRUE (repainted());
 
     readout.setDetection ("A4", true, 0.764f, -12, 436.5f);
-    EXPECT_EQ (recorder->areas.size(), 1u);
+    EXPECT_FALSE (repainted());
     EXPECT_FLOAT_EQ (readout.getPeakHz(), 436.5f);
 
     readout.setDetection ("A4", true, 0.8f, -12, 436.5f);
+    EXPECT_TRUE (repainted());
     readout.setDetection ("A4", true, 0.8f, -10, 436.5f);
+    EXPECT_TRUE (repainted());
     readout.setDetection ("A#4", true, 0.8f, -10, 460.0f);
+    EXPECT_TRUE (repainted());
     readout.setDetection ("A#4", false, 0.0f, 0, 0.0f);
-    EXPECT_EQ (recorder->areas.size(), 5u);
+    EXPECT_TRUE (repainted());
     EXPECT_EQ (readout.getNoteText(), juce::String ("--"));
     EXPECT_EQ (readout.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 
@@ -124,6 +135,39 @@ TEST_F (ReadoutTest, RepaintsOnlyWhenSomethingVisibleChangesButAlwaysKeepsTheFre
     EXPECT_EQ (readout.getConfidence(), 1.0f);
     readout.setDetection ("C4", true, -2.0f, 0, 261.0f);
     EXPECT_EQ (readout.getConfidence(), 0.0f);
+}
+
+TEST_F (ReadoutTest, ANewReadingRepaintsOnlyTheTextsItChanges)
+{
+    // While a note stays detected, a reading repaints the note and the cents where they stood
+    // and where they stand, and nothing else of the readout changes. Detection coming or going
+    // repaints all of it.
+    struct Case { const char* name; juce::String note; float confidence; int cents; };
+    const Case cases[] { { "cents", "A4", 0.76f, -3 }, { "confidence", "A4", 0.2f, -12 }, { "note", "C#10", 0.9f, 41 } };
+    readout.setVisible (true);
+
+    for (const auto& c : cases)
+    {
+        detectA4();
+        const auto before = paintedImage (readout);
+        juce::RectangleList<int> repainted;
+
+        {
+            RepaintWatch watch (readout);
+            readout.setDetection (c.note, true, c.confidence, c.cents, 440.0f);
+            EXPECT_FALSE (watch.whole()) << c.name;
+            repainted = watch.region();
+        }
+
+        const auto after = paintedImage (readout);
+        EXPECT_EQ (differingPixelsOutside (before, after, repainted), 0) << c.name;
+        EXPECT_GT (largestDifference (before, after), 8) << c.name;
+        EXPECT_LT (areaOf (repainted), readout.getWidth() * readout.getHeight() / 3) << c.name;
+
+        RepaintWatch watch (readout);
+        readout.setDetection (c.note, false, 0.0f, 0, 0.0f);
+        EXPECT_TRUE (watch.whole()) << c.name;
+    }
 }
 
 TEST_F (ReadoutTest, CentsReadWithASignAndTwoDigits)

@@ -333,21 +333,41 @@ TEST (LfoPanel, PhaseDotFollowsTheLfoAndOnlyItsChangesRepaintThePreview)
     PanelFixture f;
     PlacedPanel<LfoPanel> p (f, layout::lfoStrip);
     f.frames (10);
-    auto watch = std::make_unique<RepaintWatch> (p.panel);
+    EXPECT_EQ (p.panel.animationRegion(), juce::Rectangle<int> (14, 124, 392, 76));
 
-    const juce::Rectangle<int> region (14, 124, 392, 76);
-    EXPECT_EQ (p.panel.animationRegion(), region);
+    // A moved phase repaints the marker where it stood and where it stands, also across the
+    // wrap, and nothing else of the preview changes.
+    for (const auto& [from, to] : { std::pair<float, float> { 0.0f, 0.25f }, { 0.25f, 0.27f }, { 0.9f, 0.05f } })
+    {
+        f.visual().lfoPhase.store (from);
+        f.frames (1);
+        const auto before = render (p.panel);
+        auto watch = std::make_unique<RepaintWatch> (p.panel);
+
+        f.visual().lfoPhase.store (to);
+        f.frames (1);
+        EXPECT_EQ (p.panel.getLastPhase(), to);
+        ASSERT_FALSE (watch->whole());
+        const auto repainted = watch->region();
+        const auto stood = p.panel.phaseMarkerArea (from), stands = p.panel.phaseMarkerArea (to);
+        EXPECT_TRUE (repainted.containsRectangle (stood)) << from;
+        EXPECT_TRUE (repainted.containsRectangle (stands)) << to;
+        EXPECT_LE (areaOf (repainted), (stood.getWidth() + stands.getWidth() + 4) * stood.getHeight())
+            << "slivers of the preview, not what lies between them";
+        EXPECT_LE (stood.getWidth(), 12);
+
+        watch->clear();
+        f.frames (3);
+        EXPECT_TRUE (watch->none()) << "a phase that stands still repaints nothing";
+        watch.reset();
+
+        const auto after = render (p.panel);
+        EXPECT_EQ (differingPixelsOutside (before, after, repainted), 0) << from << " to " << to;
+        EXPECT_GT (largestDifference (before, after), 8) << "the marker moved";
+    }
 
     f.visual().lfoPhase.store (0.25f);
     f.frames (1);
-    EXPECT_EQ (p.panel.getLastPhase(), 0.25f);
-    ASSERT_EQ (watch->areas().size(), 1u);
-    EXPECT_EQ (watch->areas().front(), std::optional<juce::Rectangle<int>> (region));
-
-    watch->clear();
-    f.frames (3);
-    EXPECT_TRUE (watch->none()) << "a phase that stands still repaints nothing";
-    watch.reset();
 
     // The dot runs across the first drawn cycle.
     const auto sine = LfoPanel::phasePoint (dsp::lfo::shapeSine, 0.25f, wave);

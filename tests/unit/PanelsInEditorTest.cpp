@@ -1,5 +1,6 @@
 // The four workbench panels inside the editor: they follow audio run through the processor,
-// simple mode hides them, and their kept children paint as sharply as painting them directly.
+// simple mode hides them, their kept children paint as sharply as painting them directly, and
+// what the editor repaints while audio runs keeps the picture it paints afresh.
 
 #include "EditorTestSupport.h"
 #include "PanelTestSupport.h"
@@ -130,5 +131,62 @@ TEST (PanelsInEditor, KeptChildrenPaintAsSharplyAsPaintingDirectlyAtEveryScale)
             EXPECT_LE (test::countDifferingPixels (a, b, 3), a.getWidth() * a.getHeight() / 5000) << id << " at " << scale;
             EXPECT_LE (test::largestDifference (a, b), 24) << id << " at " << scale;
         }
+    }
+}
+
+TEST (PanelsInEditor, FramesPaintedOnlyWhereTheClockAskedShowWhatTheEditorPaintsAfresh)
+{
+    // A window paints only the areas asked for in each frame. With noise running, the dial's
+    // motion, the spectrum, the note readout, the LFO's phase and the correlation all move;
+    // after a second of such frames the picture is the one the whole editor paints afresh.
+    for (const auto& [scale, simple] : { std::pair<float, bool> { 1.0f, false }, { 1.37f, false }, { 2.0f, false }, { 1.37f, true } })
+    {
+        test::EditorFixture f;
+        constexpr int blockSize = 400;   // four blocks a frame at 48 kHz
+        f.processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        f.processor.prepareToPlay (48000.0, blockSize);
+        f.processor.getSession().setEditorScale (scale);
+        f.processor.getSession().setSimpleMode (simple);
+        f.open();
+        snapshot::RepaintCollector window (*f.editor);
+
+        juce::Random random (3);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Image shown (juce::Image::ARGB, f.editor->getWidth(), f.editor->getHeight(), true);
+        const auto everything = juce::RectangleList<int> (f.editor->getLocalBounds());
+
+        const auto frame = [&]
+        {
+            for (int b = 0; b < 4; ++b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        block.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.3f);
+
+                f.processor.processBlock (block, midi);
+            }
+
+            f.tick();
+            snapshot::paintAreas (*f.editor, shown, window.take());
+        };
+
+        // The opening animations come to rest; from a whole frame on, only what is asked for.
+        for (int i = 0; i < 60; ++i)
+            frame();
+
+        snapshot::paintAreas (*f.editor, shown, everything);
+        const auto start = shown.createCopy();
+
+        for (int i = 0; i < 30; ++i)
+            frame();
+
+        juce::Image afresh (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        snapshot::paintAreas (*f.editor, afresh, everything);
+        // A shape cut by a repainted rectangle's right edge comes out a level or two lighter in
+        // the column inside it (the framework rounds edges beyond the clip to its last
+        // subpixel): nothing else may differ.
+        EXPECT_EQ (test::countDifferingPixels (shown, afresh, 2), 0) << scale << (simple ? " simple" : "");
+        EXPECT_GT (test::largestDifference (start, afresh), 8) << "things moved at " << scale << (simple ? " simple" : "");
     }
 }

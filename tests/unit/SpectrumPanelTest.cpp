@@ -247,6 +247,66 @@ TEST_F (PanelTest, RepaintRegionHoldsEverythingTheMarkerDraws)
     EXPECT_EQ (panel->animationRegion(), juce::Rectangle<int> (0, 0, 388, 318));
 }
 
+TEST_F (PanelTest, AnAnalysisStepAloneRepaintsOnlyWhereTheCurvesAndLabelsMoved)
+{
+    auto& input = brulator::test::inputAnalyserOf (processor);
+    auto& inputLevels = input.getBandLevels();
+    auto& outputLevels = brulator::test::outputAnalyserOf (processor).getBandLevels();
+    setFromHost (params::rowKeySense, 100.0f);
+
+    for (size_t i = 0; i < inputLevels.size(); ++i)
+    {
+        inputLevels[i] = 0.3f + 0.002f * (float) i;
+        outputLevels[i] = 0.35f;
+    }
+
+    placeResonance (input, 400.0f, 1000.0f);
+    settle();
+    ASSERT_GE (panel->getResonances().size(), 1);
+
+    // The labelled resonance moves; then two bands do.
+    const std::function<void()> moves[] {
+        [&] { clearSpectrum(); placeResonance (input, 900.0f, 1000.0f); },
+        [&] { inputLevels[10] = 0.6f; outputLevels[40] = 0.1f; },
+    };
+
+    juce::RectangleList<int> regions;
+    const auto whole = panel->animationRegion();
+
+    for (const auto& move : moves)
+    {
+        const auto before = paintedImage (*panel);
+        move();
+        regions.clear();
+        ASSERT_TRUE (panel->animationTick (SpectrumPanel::analysisPeriod));
+        ASSERT_TRUE (panel->animationRegions (regions));
+
+        const auto after = paintedImage (*panel);
+        EXPECT_EQ (differingPixelsOutside (before, after, regions), 0) << regions.getBounds().toString();
+        EXPECT_GT (largestDifference (before, after), 8);
+        EXPECT_LT (areaOf (regions), whole.getWidth() * whole.getHeight() / 2);
+    }
+
+    // A step in which nothing moved repaints nothing.
+    EXPECT_FALSE (panel->animationTick (SpectrumPanel::analysisPeriod));
+
+    // Anything else the plot shows repaints all of it: the marker easing, a bracket or the
+    // focus moved by the host.
+    const std::function<void()> changes[] {
+        [this] { brulator::test::visualStateOf (processor).boostGainDb.store (9.0f); },
+        [this] { setFromHost (params::rowKeyLow, 200.0f); },
+        [this] { setFromHost (params::rowResonance, 8.0f); },
+    };
+
+    for (const auto& change : changes)
+    {
+        change();
+        EXPECT_TRUE (panel->animationTick (SpectrumPanel::analysisPeriod));
+        EXPECT_FALSE (panel->animationRegions (regions));
+        settle();
+    }
+}
+
 TEST_F (PanelTest, AnalysisRunsOnEveryFrameOfAThirtyHertzClock)
 {
     // The frame clock's 33 ms period is a little under 1/30 s. Each frame adds one hop of

@@ -238,6 +238,40 @@ TEST (StereoPanel, ClockRepaintsTheMeterAndTheScaleItFades)
     EXPECT_TRUE (watch.none());
 }
 
+
+TEST (StereoPanel, ACorrelationMovingAloneRepaintsOnlyTheBarsSpan)
+{
+    PanelFixture f;
+    PlacedPanel<StereoPanel> p (f, layout::panel::stereo);
+    f.visual().correlationValid.store (true);
+    f.visual().correlation.store (0.2f);
+    f.frames (20);
+
+    // Growing, and swinging across the centre.
+    for (const auto to : { 0.5f, -0.3f })
+    {
+        f.visual().correlation.store (to);
+
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            const auto before = render (p.panel);
+            juce::RectangleList<int> repainted;
+
+            {
+                RepaintWatch watch (p.panel);
+                f.frames (1);
+                ASSERT_FALSE (watch.none()) << to;
+                EXPECT_FALSE (watch.whole()) << to;
+                repainted = watch.region();
+            }
+
+            const auto after = render (p.panel);
+            EXPECT_EQ (differingPixelsOutside (before, after, repainted), 0) << to << " frame " << frame;
+            EXPECT_GT (largestDifference (before, after), 8) << to << " frame " << frame;
+            EXPECT_LT (areaOf (repainted), areaOf (juce::RectangleList<int> (p.panel.animationRegion())) * 3 / 4) << to;
+        }
+    }
+}
 TEST (StereoPanel, NonFiniteCorrelationReadsAsOneAndNeverFreezesTheMeter)
 {
     PanelFixture f;

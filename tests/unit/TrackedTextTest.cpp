@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace brulator;
@@ -175,6 +176,83 @@ TEST (TrackedText, UntrackedRoleIsPlainSingleLineText)
     const auto glyphs = draw ("wave", area, TypeRole::micro, juce::Justification::centredRight);
     ASSERT_EQ (glyphs.size(), 4u);
     EXPECT_NEAR (glyphs.back().x + font.getStringWidthFloat ("E"), area.getRight(), 0.5f);
+}
+
+TEST (TrackedText, APartialRepaintDrawsEveryGlyphPixelInsideItsClip)
+{
+    // Text is skipped where a repaint's rectangles cannot reach it. Each edge of a text's ink,
+    // taken alone as a thin clip, must come out as the whole text paints it; the text may run
+    // out of a box too small for it. The same for a role drawn untracked.
+    const juce::Rectangle<float> box { 60, 20, 24, 14 };
+    const auto paint = [&] (TypeRole role, juce::Justification justification, std::optional<juce::Rectangle<int>> clip)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 60, true);
+        juce::Graphics g (image);
+
+        if (clip.has_value())
+            g.reduceClipRegion (*clip);
+
+        g.setColour (juce::Colours::white);
+        drawTrackedText (g, "Wgj 10K", box, role, justification);
+        return image;
+    };
+
+    for (const auto untracked : { false, true })
+    {
+        const auto role = TypeRole::micro;
+        ASSERT_NE (ThemeManager::getInstance().type[role].tracking, 0.0f);
+        const TrackingOverride plain (role, untracked ? 0.0f : ThemeManager::getInstance().type[role].tracking);
+
+        for (const auto justification : { juce::Justification::centred, juce::Justification::centredLeft,
+                                          juce::Justification::centredRight, juce::Justification::topLeft,
+                                          juce::Justification::bottomRight })
+        {
+            const auto whole = paint (role, justification, std::nullopt);
+            juce::Rectangle<int> ink;
+
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    if (whole.getPixelAt (x, y).getAlpha() != 0)
+                        ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+            ASSERT_FALSE (ink.isEmpty());
+
+            for (const auto& edge : { ink.withHeight (1), ink.withTop (ink.getBottom() - 1), ink.withWidth (1),
+                                      ink.withLeft (ink.getRight() - 1) })
+            {
+                const auto part = paint (role, justification, edge);
+                EXPECT_EQ (test::largestDifference (whole.getClippedImage (edge), part.getClippedImage (edge)), 0)
+                    << untracked << " " << (int) justification << " " << edge.toString();
+            }
+        }
+    }
+}
+
+TEST (TrackedText, TextARepaintCannotReachIsNeitherLaidOutNorDrawn)
+{
+    // A repaint rows away from the text looks nothing up; one beside a tracked text's ink, on
+    // its rows, lays it out to learn its width but draws no glyph.
+    const juce::Rectangle<float> box { 60, 20, 80, 14 };
+    const auto role = TypeRole::micro;
+    ASSERT_NE (ThemeManager::getInstance().type[role].tracking, 0.0f);
+
+    for (const auto& [clip, laidOut] : { std::pair<juce::Rectangle<int>, size_t> { { 0, 70, 200, 10 }, 0u },
+                                         { { 0, 0, 200, 5 }, 0u },
+                                         { { 180, 20, 20, 14 }, 1u } })
+    {
+        clearTrackedTextCache();
+        juce::Image image (juce::Image::ARGB, 200, 80, true);
+        GlyphRecorder recorder (image);
+        juce::Graphics g (recorder);
+        g.reduceClipRegion (clip);
+        g.setColour (juce::Colours::white);
+        drawTrackedText (g, "Wgj 10K", box, role, juce::Justification::centredLeft);
+
+        EXPECT_TRUE (recorder.glyphs.empty()) << clip.toString();
+        EXPECT_EQ (trackedTextCache().size(), laidOut) << clip.toString();
+    }
+
+    clearTrackedTextCache();
 }
 
 TEST (TrackedText, CacheKeepsOneLayoutPerRoleAndText)
