@@ -71,12 +71,8 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>> (
-            (size_t) numChannels, i + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-            true, true);
-        oversamplers[i]->initProcessing ((size_t) maxBlockSize);
-        oversamplers[i]->reset();
-        latencies[i] = oversamplers[i]->getLatencyInSamples();
+        oversamplers[i].prepare (numChannels, (int) i + 1, maxBlockSize);
+        latencies[i] = oversamplers[i].getLatencyInSamples();
     }
 
     effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
@@ -149,8 +145,7 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
 void Engine::reset() noexcept
 {
     for (auto& oversampler : oversamplers)
-        if (oversampler != nullptr)
-            oversampler->reset();
+        oversampler.reset();
 
     pitchShifter.reset();
     scatterEq.reset();
@@ -396,7 +391,7 @@ void Engine::selectQuality (Block& block) noexcept
             qualityIndex = quality;
 
             // It would otherwise replay what it held when it was last used.
-            oversamplers[(size_t) quality]->reset();
+            oversamplers[(size_t) quality].reset();
 
             auto& outgoing = lanes[(size_t) incomingLane];
             incomingLane = 1 - incomingLane;
@@ -662,8 +657,8 @@ void Engine::applySaturation (const Block& block) noexcept
                                   .getSubsetChannelBlock (0, (size_t) block.numChannels)
                                   .getSubBlock (0, (size_t) block.numSamples);
         outgoing.copyFrom (block.audio);
-        saturate (*oversamplers[(size_t) outgoingQuality], outgoingLane, outgoing, settings);
-        saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+        saturate (oversamplers[(size_t) outgoingQuality], outgoingLane, outgoing, settings);
+        saturate (oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
 
         if (qualitySwitch.aligns (true))
             align (outgoingLane.alignment, outgoing, true);
@@ -686,7 +681,7 @@ void Engine::applySaturation (const Block& block) noexcept
         return;
     }
 
-    saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+    saturate (oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
 
     if (qualitySwitch.isRunning() && qualitySwitch.aligns (false))
         align (incoming.alignment, block.audio, false);
@@ -708,7 +703,7 @@ void Engine::align (dsp::ThiranDelayLine& line, const juce::dsp::AudioBlock<floa
     }
 }
 
-void Engine::saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
+void Engine::saturate (dsp::HalfBandOversampler& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
                        const dsp::Saturation::Settings& settings) noexcept
 {
     auto block = audio;

@@ -6,6 +6,7 @@
 #include "dsp/AutoGain.h"
 #include "dsp/BoostFilter.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/LowCut.h"
 #include "dsp/PitchShifter.h"
@@ -158,7 +159,7 @@ private:
     void startAlignments() noexcept;
 
     /** Upsamples `audio` with the oversampler, runs the lane on it and downsamples it back. */
-    static void saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
+    static void saturate (dsp::HalfBandOversampler& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
                           const dsp::Saturation::Settings& settings) noexcept;
     void applyLowCut (const Block& block) noexcept;
     void compress (Block& block) noexcept;
@@ -223,7 +224,7 @@ private:
     dsp::SpectrumAnalyser inputAnalyser;
 
     // 2x, 4x and 8x, rebuilt by every prepare; a quality change only switches between them.
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    std::array<dsp::HalfBandOversampler, 3> oversamplers;
     std::array<float, 3> latencies {}; // theirs, as they report it, taken once at prepare
     int qualityIndex = 1;
 
