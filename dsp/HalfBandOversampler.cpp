@@ -341,12 +341,8 @@ void HalfBandOversampler::prepare (int channels, int stageCount, int maximumBloc
         stage.down.design (0.12f * (first ? 0.5f : 1.0f), -75.0f + 10.0f * (float) n, numChannels, false,
                            first && fractionalDelay);
         stage.downDelays.assign ((size_t) (2 * numPairs), 0.0f);
-        const auto length = (size_t) maxBlock << (n + 1);
-        stage.samples.assign (length * (size_t) numChannels, 0.0f);
-        stage.channels.resize ((size_t) numChannels);
-
-        for (size_t ch = 0; ch < stage.channels.size(); ++ch)
-            stage.channels[ch] = stage.samples.data() + ch * length;
+        stage.samples.assign (((size_t) maxBlock << (n + 1)) * (size_t) numChannels, 0.0f);
+        stage.channels.assign ((size_t) numChannels, stage.samples.data());
     }
 
     spare.assign ((size_t) maxBlock << numStages, 0.0f);
@@ -376,6 +372,14 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
     {
         auto& stage = stages[(size_t) n];
         auto& paths = stage.up;
+
+        // The block's channels one after the other, so that what follows can treat them as
+        // one run; the way down finds them where the way up put them.
+        const auto length = (size_t) numSamples << (n + 1);
+
+        for (int ch = 0; ch < channels; ++ch)
+            stage.channels[(size_t) ch] = stage.samples.data() + (size_t) ch * length;
+
         const auto inputStage = n > 0 ? &stages[(size_t) n - 1] : nullptr;
         const auto in = [&] (int ch) -> const float* { return inputStage != nullptr ? channel (*inputStage, ch) : input.getChannelPointer ((size_t) ch); };
 

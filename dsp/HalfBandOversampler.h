@@ -37,7 +37,8 @@ public:
     int getOversamplingFactor() const noexcept { return 1 << numStages; }
 
     /** Upsamples the block (at most the prepared channels and samples) and returns the
-        oversampled block, which stays valid until the next call. */
+        oversampled block, which stays valid until the next call. Its channels lie one after
+        the other in memory. */
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
 
     /** Downsamples the oversampled block that the last processSamplesUp returned into
@@ -86,7 +87,7 @@ private:
         Paths up, down;
         std::vector<float> downDelays; // the delayed path's last output, a pair of channels after another
         std::vector<float> samples;    // this stage's oversampled output, a channel after another
-        std::vector<float*> channels;  // into `samples`
+        std::vector<float*> channels;  // into `samples`, for the block being processed
     };
 
     /** Channel `ch` of the stage's output. */
