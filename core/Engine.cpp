@@ -242,10 +242,13 @@ Engine::Block::Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostCh
 void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
                            const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept
 {
-    if (parameterManager.takeChange())
+    const auto changed = parameterManager.takeChange();
+
+    if (changed)
         parameters = ParameterSnapshot (parameterManager);
 
     Block block (piece, hostChannels, parameters, transport);
+    block.parametersChanged = changed;
 
     setSmootherTargets (block);
     followDepths (block);
@@ -281,6 +284,10 @@ void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostCh
 
 void Engine::setSmootherTargets (const Block& block) noexcept
 {
+    // The same parameters set the same targets again.
+    if (! block.parametersChanged && ! starting)
+        return;
+
     frequencySmoother.setTargetValue (block.parameters.get (params::rowFreq));
     focusSmoother.setTargetValue (block.parameters.get (params::rowResonance));
     mixSmoother.setTargetValue (block.parameters.get (params::rowMix) * 0.01f);

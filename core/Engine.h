@@ -96,6 +96,7 @@ private:
         const int hostChannels;
         const ParameterSnapshot& parameters;
         const dsp::SyncedLFO::Transport transport;
+        bool parametersChanged = true; // since the block before
 
         juce::dsp::AudioBlock<float> dry;
         float lfoStart = 0.0f;
