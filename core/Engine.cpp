@@ -326,16 +326,18 @@ void Engine::followDepths (const Block& block) noexcept
 
 void Engine::evaluateLfo (Block& block) noexcept
 {
-    dsp::SyncedLFO::Settings settings;
-    settings.rate = block.parameters.getInt (params::rowLfoRate);
-    settings.division = block.parameters.getInt (params::rowLfoDiv);
-    settings.freeRateHz = block.parameters.get (params::rowLfoRateHz);
-    settings.shape = block.parameters.getInt (params::rowLfoShape);
-    settings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
+    if (block.parametersChanged || starting)
+    {
+        lfoSettings.rate = block.parameters.getInt (params::rowLfoRate);
+        lfoSettings.division = block.parameters.getInt (params::rowLfoDiv);
+        lfoSettings.freeRateHz = block.parameters.get (params::rowLfoRateHz);
+        lfoSettings.shape = block.parameters.getInt (params::rowLfoShape);
+        lfoSettings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
+    }
 
     // Its values only where a destination listens; the phase always, for the LFO panel.
     const auto listened = freqDepth.acts() || volumeDepth.acts() || panDepth.acts() || bruleDepth.acts();
-    lfo.processBlock (settings, block.transport, block.numSamples, listened);
+    lfo.processBlock (lfoSettings, block.transport, block.numSamples, listened);
 
     block.lfoStart = lfo.getStartValue();
     block.lfoEnd = lfo.getEndValue();

@@ -221,6 +221,7 @@ private:
     dsp::AutoGain autoGain;
     dsp::StereoField stereoField;
     dsp::SyncedLFO lfo;
+    dsp::SyncedLFO::Settings lfoSettings; // as the parameters last set it
     dsp::SpectrumAnalyser outputAnalyser;
     dsp::SpectrumAnalyser inputAnalyser;
 

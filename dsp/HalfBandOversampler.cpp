@@ -343,6 +343,18 @@ void HalfBandOversampler::prepare (int channels, int stageCount, int maximumBloc
         stage.downDelays.assign ((size_t) (2 * numPairs), 0.0f);
         stage.samples.assign (((size_t) maxBlock << (n + 1)) * (size_t) numChannels, 0.0f);
         stage.channels.assign ((size_t) numChannels, stage.samples.data());
+        stage.upRuns.clear();
+        stage.downRuns.clear();
+
+        // What stays the same from call to call: each pair's coefficients and memory.
+        for (int pair = 0; pair < numPairs; ++pair)
+        {
+            stage.upRuns.push_back ({ stage.up.coefficients.data(), stage.up.states.data() + lanes * stage.up.numSections * pair,
+                                      nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr });
+            stage.downRuns.push_back ({ stage.down.coefficients.data(), stage.down.states.data() + lanes * stage.down.numSections * pair,
+                                        nullptr, nullptr, nullptr, nullptr, 0, stage.downDelays.data() + 2 * pair,
+                                        fractional.data() + 5 * pair });
+        }
     }
 
     spare.assign ((size_t) maxBlock << numStages, 0.0f);
@@ -367,30 +379,34 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
 {
     const auto channels = (int) juce::jmin (input.getNumChannels(), (size_t) numChannels);
     const auto numSamples = (int) input.getNumSamples();
+    const float* const* from = nullptr;
 
     for (int n = 0; n < numStages; ++n)
     {
         auto& stage = stages[(size_t) n];
-        auto& paths = stage.up;
 
         // The block's channels one after the other, so that what follows can treat them as
         // one run; the way down finds them where the way up put them.
         const auto length = (size_t) numSamples << (n + 1);
+        auto* const* to = stage.channels.data();
 
         for (int ch = 0; ch < channels; ++ch)
             stage.channels[(size_t) ch] = stage.samples.data() + (size_t) ch * length;
 
-        const auto inputStage = n > 0 ? &stages[(size_t) n - 1] : nullptr;
-        const auto in = [&] (int ch) -> const float* { return inputStage != nullptr ? channel (*inputStage, ch) : input.getChannelPointer ((size_t) ch); };
-
         // An odd last channel runs beside a copy of itself, whose output is dropped.
-        for (int ch = 0; ch < channels; ch += 2)
+        for (int ch = 0, pair = 0; ch < channels; ch += 2, ++pair)
         {
-            const auto paired = ch + 1 < channels;
-            paths.kernel ({ paths.coefficients.data(), paths.states.data() + (size_t) (lanes * paths.numSections * (ch / 2)),
-                            in (ch), in (paired ? ch + 1 : ch), channel (stage, ch), paired ? channel (stage, ch + 1) : spare.data(),
-                            numSamples << n, nullptr, nullptr });
+            const auto second = ch + 1 < channels ? ch + 1 : ch;
+            auto run = stage.upRuns[(size_t) pair];
+            run.in0 = n > 0 ? from[ch] : input.getChannelPointer ((size_t) ch);
+            run.in1 = n > 0 ? from[second] : input.getChannelPointer ((size_t) second);
+            run.out0 = to[ch];
+            run.out1 = second != ch ? to[second] : spare.data();
+            run.numSamples = numSamples << n;
+            stage.up.kernel (run);
         }
+
+        from = to;
     }
 
     return { stages[(size_t) numStages - 1].channels.data(), (size_t) channels, (size_t) numSamples << numStages };
@@ -406,17 +422,19 @@ void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>
     for (int n = numStages - 1; n >= 0; --n)
     {
         auto& stage = stages[(size_t) n];
-        auto& paths = stage.down;
-        const auto outputStage = n > 0 ? &stages[(size_t) n - 1] : nullptr;
-        const auto out = [&] (int ch) { return outputStage != nullptr ? channel (*outputStage, ch) : output.getChannelPointer ((size_t) ch); };
+        const auto* const* from = stage.channels.data();
+        auto* const* to = n > 0 ? stages[(size_t) n - 1].channels.data() : nullptr;
 
-        for (int ch = 0; ch < channels; ch += 2)
+        for (int ch = 0, pair = 0; ch < channels; ch += 2, ++pair)
         {
-            const auto paired = ch + 1 < channels;
-            paths.kernel ({ paths.coefficients.data(), paths.states.data() + (size_t) (lanes * paths.numSections * (ch / 2)),
-                            channel (stage, ch), channel (stage, paired ? ch + 1 : ch), out (ch),
-                            paired ? out (ch + 1) : spare.data(), numSamples << n, stage.downDelays.data() + ch,
-                            fractional.data() + 5 * (ch / 2) });
+            const auto second = ch + 1 < channels ? ch + 1 : ch;
+            auto run = stage.downRuns[(size_t) pair];
+            run.in0 = from[ch];
+            run.in1 = from[second];
+            run.out0 = to != nullptr ? to[ch] : output.getChannelPointer ((size_t) ch);
+            run.out1 = second == ch ? spare.data() : to != nullptr ? to[second] : output.getChannelPointer ((size_t) second);
+            run.numSamples = numSamples << n;
+            stage.down.kernel (run);
         }
     }
 }

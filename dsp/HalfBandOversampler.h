@@ -88,10 +88,8 @@ private:
         std::vector<float> downDelays; // the delayed path's last output, a pair of channels after another
         std::vector<float> samples;    // this stage's oversampled output, a channel after another
         std::vector<float*> channels;  // into `samples`, for the block being processed
+        std::vector<PairRun> upRuns, downRuns; // a channel pair's memory, its channels filled in per call
     };
-
-    /** Channel `ch` of the stage's output. */
-    static float* channel (const Stage& stage, int ch) noexcept { return stage.channels[(size_t) ch]; }
 
     std::array<Stage, maxStages> stages;
     int numStages = 0;
