@@ -774,7 +774,7 @@ void Engine::decodeDrivePlacement (const Block& block) noexcept
 void Engine::applyAutoGain (Block& block) noexcept
 {
     autoGain.process (block.audio, { block.parameters.isOn (params::rowAutoGain) });
-    block.report.autoGainDb = autoGain.getCorrectionDb();
+    block.report.autoGainDb = correctionDb.get (autoGain.getGain(), dsp::AutoGain::decibelsFor);
 }
 
 void Engine::applyLfoVolume (const Block& block) noexcept

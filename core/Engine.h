@@ -212,7 +212,7 @@ private:
     dsp::ScatterEQ scatterEq;
     dsp::BoostFilter boostFilter;
     float effectiveBrule = 0.0f;
-    dsp::LastResult<float> boostGainAtStart, boostGainAtEnd, outputGain;
+    dsp::LastResult<float> boostGainAtStart, boostGainAtEnd, outputGain, correctionDb;
     // The previous block's amount: where the boost gain and the compressor's curve stand at
     // this block's start, so that they move across it rather than jump.
     float previousBrule = 0.0f;
