@@ -632,11 +632,13 @@ void Engine::applyBoost (Block& block) noexcept
 {
     const auto n = block.numSamples;
 
+    // Standing, a ramp's skip would only write back where it stands.
+    const auto skipped = [n] (dsp::LinearRamp& ramp) { return ramp.isSmoothing() ? ramp.skip (n) : ramp.getCurrentValue(); };
     auto startHz = frequencySmoother.getCurrentValue();
-    auto endHz = frequencySmoother.skip (n);
+    auto endHz = skipped (frequencySmoother);
 
     const auto startQ = focusSmoother.getCurrentValue();
-    const auto endQ = focusSmoother.skip (n);
+    const auto endQ = skipped (focusSmoother);
 
     // The gain moves across the block from where the previous block's amount left it.
     const auto startGainDb = boostGainAtStart.get (previousBrule, boostGainDbFor);
