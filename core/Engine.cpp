@@ -1001,23 +1001,30 @@ void Engine::publish (Block& block) noexcept
 
 float Engine::rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept
 {
-    // Over every channel of the host's buffer; those beyond the block's are silent. One sum,
-    // one division and one root a block: on short blocks their latency is what counts.
+    // Over every channel of the host's buffer; those beyond the block's are silent. One
+    // division and one root a block: on short blocks their latency is what counts.
     const auto numSamples = (int) audio.getNumSamples();
 
     if (hostChannels < 1 || numSamples < 1)
         return 0.0f;
 
-    double sum = 0.0;
+    // Four running sums, so that each addition need not wait for the one before.
+    double sums[4] {};
 
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         const auto* samples = audio.getChannelPointer (ch);
+        int i = 0;
 
-        for (int i = 0; i < numSamples; ++i)
-            sum += (double) samples[i] * (double) samples[i];
+        for (; i + 4 <= numSamples; i += 4)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += (double) samples[i + k] * (double) samples[i + k];
+
+        for (; i < numSamples; ++i)
+            sums[0] += (double) samples[i] * (double) samples[i];
     }
 
+    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
     return (float) std::sqrt (sum / ((double) numSamples * hostChannels));
 }
 
