@@ -71,12 +71,8 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>> (
-            (size_t) numChannels, i + 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-            true, true);
-        oversamplers[i]->initProcessing ((size_t) maxBlockSize);
-        oversamplers[i]->reset();
-        latencies[i] = oversamplers[i]->getLatencyInSamples();
+        oversamplers[i].prepare (numChannels, (int) i + 1, maxBlockSize);
+        latencies[i] = oversamplers[i].getLatencyInSamples();
     }
 
     effectiveBrule = juce::jlimit (0.0f, 1.0f, parameters.get (params::rowBrule) * 0.01f);
@@ -149,8 +145,7 @@ void Engine::prepare (const juce::dsp::ProcessSpec& requested)
 void Engine::reset() noexcept
 {
     for (auto& oversampler : oversamplers)
-        if (oversampler != nullptr)
-            oversampler->reset();
+        oversampler.reset();
 
     pitchShifter.reset();
     scatterEq.reset();
@@ -247,10 +242,13 @@ Engine::Block::Block (const juce::dsp::AudioBlock<float>& audioToUse, int hostCh
 void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
                            const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept
 {
-    if (parameterManager.takeChange())
+    const auto changed = parameterManager.takeChange();
+
+    if (changed)
         parameters = ParameterSnapshot (parameterManager);
 
     Block block (piece, hostChannels, parameters, transport);
+    block.parametersChanged = changed;
 
     setSmootherTargets (block);
     followDepths (block);
@@ -286,6 +284,10 @@ void Engine::processPiece (const juce::dsp::AudioBlock<float>& piece, int hostCh
 
 void Engine::setSmootherTargets (const Block& block) noexcept
 {
+    // The same parameters set the same targets again.
+    if (! block.parametersChanged && ! starting)
+        return;
+
     frequencySmoother.setTargetValue (block.parameters.get (params::rowFreq));
     focusSmoother.setTargetValue (block.parameters.get (params::rowResonance));
     mixSmoother.setTargetValue (block.parameters.get (params::rowMix) * 0.01f);
@@ -324,16 +326,18 @@ void Engine::followDepths (const Block& block) noexcept
 
 void Engine::evaluateLfo (Block& block) noexcept
 {
-    dsp::SyncedLFO::Settings settings;
-    settings.rate = block.parameters.getInt (params::rowLfoRate);
-    settings.division = block.parameters.getInt (params::rowLfoDiv);
-    settings.freeRateHz = block.parameters.get (params::rowLfoRateHz);
-    settings.shape = block.parameters.getInt (params::rowLfoShape);
-    settings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
+    if (block.parametersChanged || starting)
+    {
+        lfoSettings.rate = block.parameters.getInt (params::rowLfoRate);
+        lfoSettings.division = block.parameters.getInt (params::rowLfoDiv);
+        lfoSettings.freeRateHz = block.parameters.get (params::rowLfoRateHz);
+        lfoSettings.shape = block.parameters.getInt (params::rowLfoShape);
+        lfoSettings.retrigger = block.parameters.isOn (params::rowLfoRetrig);
+    }
 
     // Its values only where a destination listens; the phase always, for the LFO panel.
     const auto listened = freqDepth.acts() || volumeDepth.acts() || panDepth.acts() || bruleDepth.acts();
-    lfo.processBlock (settings, block.transport, block.numSamples, listened);
+    lfo.processBlock (lfoSettings, block.transport, block.numSamples, listened);
 
     block.lfoStart = lfo.getStartValue();
     block.lfoEnd = lfo.getEndValue();
@@ -396,7 +400,7 @@ void Engine::selectQuality (Block& block) noexcept
             qualityIndex = quality;
 
             // It would otherwise replay what it held when it was last used.
-            oversamplers[(size_t) quality]->reset();
+            oversamplers[(size_t) quality].reset();
 
             auto& outgoing = lanes[(size_t) incomingLane];
             incomingLane = 1 - incomingLane;
@@ -628,11 +632,13 @@ void Engine::applyBoost (Block& block) noexcept
 {
     const auto n = block.numSamples;
 
+    // Standing, a ramp's skip would only write back where it stands.
+    const auto skipped = [n] (dsp::LinearRamp& ramp) { return ramp.isSmoothing() ? ramp.skip (n) : ramp.getCurrentValue(); };
     auto startHz = frequencySmoother.getCurrentValue();
-    auto endHz = frequencySmoother.skip (n);
+    auto endHz = skipped (frequencySmoother);
 
     const auto startQ = focusSmoother.getCurrentValue();
-    const auto endQ = focusSmoother.skip (n);
+    const auto endQ = skipped (focusSmoother);
 
     // The gain moves across the block from where the previous block's amount left it.
     const auto startGainDb = boostGainAtStart.get (previousBrule, boostGainDbFor);
@@ -662,8 +668,8 @@ void Engine::applySaturation (const Block& block) noexcept
                                   .getSubsetChannelBlock (0, (size_t) block.numChannels)
                                   .getSubBlock (0, (size_t) block.numSamples);
         outgoing.copyFrom (block.audio);
-        saturate (*oversamplers[(size_t) outgoingQuality], outgoingLane, outgoing, settings);
-        saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+        saturate (oversamplers[(size_t) outgoingQuality], outgoingLane, outgoing, settings);
+        saturate (oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
 
         if (qualitySwitch.aligns (true))
             align (outgoingLane.alignment, outgoing, true);
@@ -686,7 +692,7 @@ void Engine::applySaturation (const Block& block) noexcept
         return;
     }
 
-    saturate (*oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
+    saturate (oversamplers[(size_t) qualityIndex], incoming, block.audio, settings);
 
     if (qualitySwitch.isRunning() && qualitySwitch.aligns (false))
         align (incoming.alignment, block.audio, false);
@@ -708,7 +714,7 @@ void Engine::align (dsp::ThiranDelayLine& line, const juce::dsp::AudioBlock<floa
     }
 }
 
-void Engine::saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
+void Engine::saturate (dsp::HalfBandOversampler& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
                        const dsp::Saturation::Settings& settings) noexcept
 {
     auto block = audio;
@@ -770,7 +776,7 @@ void Engine::decodeDrivePlacement (const Block& block) noexcept
 void Engine::applyAutoGain (Block& block) noexcept
 {
     autoGain.process (block.audio, { block.parameters.isOn (params::rowAutoGain) });
-    block.report.autoGainDb = autoGain.getCorrectionDb();
+    block.report.autoGainDb = correctionDb.get (autoGain.getGain(), dsp::AutoGain::decibelsFor);
 }
 
 void Engine::applyLfoVolume (const Block& block) noexcept
@@ -995,23 +1001,30 @@ void Engine::publish (Block& block) noexcept
 
 float Engine::rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept
 {
-    // Over every channel of the host's buffer; those beyond the block's are silent. One sum,
-    // one division and one root a block: on short blocks their latency is what counts.
+    // Over every channel of the host's buffer; those beyond the block's are silent. One
+    // division and one root a block: on short blocks their latency is what counts.
     const auto numSamples = (int) audio.getNumSamples();
 
     if (hostChannels < 1 || numSamples < 1)
         return 0.0f;
 
-    double sum = 0.0;
+    // Four running sums, so that each addition need not wait for the one before.
+    double sums[4] {};
 
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         const auto* samples = audio.getChannelPointer (ch);
+        int i = 0;
 
-        for (int i = 0; i < numSamples; ++i)
-            sum += (double) samples[i] * (double) samples[i];
+        for (; i + 4 <= numSamples; i += 4)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += (double) samples[i + k] * (double) samples[i + k];
+
+        for (; i < numSamples; ++i)
+            sums[0] += (double) samples[i] * (double) samples[i];
     }
 
+    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
     return (float) std::sqrt (sum / ((double) numSamples * hostChannels));
 }
 

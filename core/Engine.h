@@ -6,6 +6,7 @@
 #include "dsp/AutoGain.h"
 #include "dsp/BoostFilter.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/LowCut.h"
 #include "dsp/PitchShifter.h"
@@ -95,6 +96,7 @@ private:
         const int hostChannels;
         const ParameterSnapshot& parameters;
         const dsp::SyncedLFO::Transport transport;
+        bool parametersChanged = true; // since the block before
 
         juce::dsp::AudioBlock<float> dry;
         float lfoStart = 0.0f;
@@ -158,7 +160,7 @@ private:
     void startAlignments() noexcept;
 
     /** Upsamples `audio` with the oversampler, runs the lane on it and downsamples it back. */
-    static void saturate (juce::dsp::Oversampling<float>& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
+    static void saturate (dsp::HalfBandOversampler& oversampler, Lane& lane, const juce::dsp::AudioBlock<float>& audio,
                           const dsp::Saturation::Settings& settings) noexcept;
     void applyLowCut (const Block& block) noexcept;
     void compress (Block& block) noexcept;
@@ -210,7 +212,7 @@ private:
     dsp::ScatterEQ scatterEq;
     dsp::BoostFilter boostFilter;
     float effectiveBrule = 0.0f;
-    dsp::LastResult<float> boostGainAtStart, boostGainAtEnd, outputGain;
+    dsp::LastResult<float> boostGainAtStart, boostGainAtEnd, outputGain, correctionDb;
     // The previous block's amount: where the boost gain and the compressor's curve stand at
     // this block's start, so that they move across it rather than jump.
     float previousBrule = 0.0f;
@@ -219,11 +221,12 @@ private:
     dsp::AutoGain autoGain;
     dsp::StereoField stereoField;
     dsp::SyncedLFO lfo;
+    dsp::SyncedLFO::Settings lfoSettings; // as the parameters last set it
     dsp::SpectrumAnalyser outputAnalyser;
     dsp::SpectrumAnalyser inputAnalyser;
 
     // 2x, 4x and 8x, rebuilt by every prepare; a quality change only switches between them.
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    std::array<dsp::HalfBandOversampler, 3> oversamplers;
     std::array<float, 3> latencies {}; // theirs, as they report it, taken once at prepare
     int qualityIndex = 1;
 

@@ -433,9 +433,8 @@ void AutoGain::applyRamp (juce::dsp::AudioBlock<float> block, size_t start, size
     }
 }
 
-float AutoGain::getCorrectionDb() const noexcept
+float AutoGain::decibelsFor (float g) noexcept
 {
-    const float g = gain.getCurrentValue();
     return g > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (g)) : -100.0f;
 }
 

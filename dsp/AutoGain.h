@@ -101,7 +101,13 @@ public:
     void process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept;
 
     /** Current correction in dB (-100 when the gain is 0). */
-    float getCorrectionDb() const noexcept;
+    float getCorrectionDb() const noexcept { return decibelsFor (getGain()); }
+
+    /** Current correction as a linear gain. */
+    float getGain() const noexcept { return gain.getCurrentValue(); }
+
+    /** A linear correction in dB, as getCorrectionDb gives it. */
+    static float decibelsFor (float linearGain) noexcept;
 
     /** Whether a correction has been measured since the last reset. */
     bool hasMeasured() const noexcept { return measured; }

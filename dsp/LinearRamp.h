@@ -16,7 +16,8 @@ public:
 
     void setTargetValue (float newTarget) noexcept
     {
-        if (! approximatelyEqual (newTarget, getTargetValue()))
+        // The same target again, the common case, needs no tolerance.
+        if (newTarget != getTargetValue() && ! approximatelyEqual (newTarget, getTargetValue()))
             SmoothedValue::setTargetValue (newTarget);
     }
 };

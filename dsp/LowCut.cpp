@@ -17,6 +17,7 @@ void LowCut::prepare (const juce::dsp::ProcessSpec& spec)
         biquad::prepare (filter);
 
     frequency = 0.0f;
+    cleared = true;
     glide.reset (sampleRate, 0.02);
     presence.reset (sampleRate, 0.02);
     fresh = true;
@@ -27,6 +28,7 @@ void LowCut::reset() noexcept
     for (auto& filter : filters)
         filter.reset();
 
+    cleared = true;
     fresh = true;
 }
 
@@ -42,6 +44,11 @@ void LowCut::setFrequency (float frequencyHz) noexcept
 void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
     const auto frequencyHz = settings.frequencyHz;
+
+    // Off and at rest, its memory already cleared: nothing changes.
+    if (cleared && ! fresh && frequencyHz < 20.0f && ! presence.isSmoothing() && presence.getCurrentValue() == 0.0f)
+        return;
+
     const auto on = frequencyHz >= 20.0f;
     const auto wasIdle = ! presence.isSmoothing() && presence.getCurrentValue() == 0.0f;
 
@@ -72,6 +79,7 @@ void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settin
         for (auto& filter : filters)
             filter.reset();
 
+        cleared = true;
         return;
     }
 
@@ -118,6 +126,7 @@ void LowCut::filterRange (juce::dsp::AudioBlock<float> block, size_t start, size
 {
     const auto channelsToRun = std::min (block.getNumChannels(), filters.size());
     const auto numSamples = (int) length;
+    cleared = false;
 
     if (shares == nullptr)
     {

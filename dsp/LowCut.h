@@ -50,6 +50,7 @@ private:
     double sampleRate = 44100.0;
     float frequency = 0.0f;
     bool fresh = true;
+    bool cleared = true;          // the filters' memory is clear
     LinearRamp glide { 0.0f };    // the frequency, Hz
     LinearRamp presence { 0.0f }; // 1 filtered, 0 plain
 };

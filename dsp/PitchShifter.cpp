@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brulator::dsp
 {
@@ -69,6 +70,7 @@ void PitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
     ratioRamp.setCurrentAndTargetValue (1.0f);
     modeRamp.setCurrentAndTargetValue (1.0f);
     fresh = true;
+    standingOff = false;
 }
 
 void PitchShifter::reset() noexcept
@@ -86,6 +88,7 @@ void PitchShifter::reset() noexcept
     ratioRamp.setCurrentAndTargetValue (1.0f);
     modeRamp.setCurrentAndTargetValue (1.0f);
     fresh = true;
+    standingOff = false;
 }
 
 void PitchShifter::resetGrains() noexcept
@@ -114,6 +117,21 @@ void PitchShifter::writeToRing (Channel& channel, const float* samples, int numS
 
 void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
+    const auto numSamples = (int) block.getNumSamples();
+    const auto processed = std::min ((int) channels.size(), (int) block.getNumChannels());
+
+    // Off and settled with the settings of the block before: every ramp stands where it is,
+    // and only the rings take the audio.
+    if (standingOff && std::memcmp (&settings, &lastSettings, sizeof (Settings)) == 0)
+    {
+        for (int ch = 0; ch < processed; ++ch)
+            writeToRing (channels[(size_t) ch], block.getChannelPointer ((size_t) ch), numSamples);
+
+        return;
+    }
+
+    lastSettings = settings;
+    standingOff = false;
     ratio = ratioForTransposition.get (settings.semitones, ratioForSemitones);
     activeRamp.setTargetValue (std::abs (settings.semitones) >= 0.01f ? 1.0f : 0.0f);
     blendRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.blendPercent * 0.01f));
@@ -150,9 +168,6 @@ void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& 
 
     fresh = false;
 
-    const auto numSamples = (int) block.getNumSamples();
-    const auto processed = std::min ((int) channels.size(), (int) block.getNumChannels());
-
     if (processed <= 0 || bufferSize == 0)
         return;
 
@@ -172,6 +187,9 @@ void PitchShifter::process (juce::dsp::AudioBlock<float> block, const Settings& 
 
         for (int ch = 0; ch < processed; ++ch)
             writeToRing (channels[(size_t) ch], block.getChannelPointer ((size_t) ch), numSamples);
+
+        standingOff = ! blendRamp.isSmoothing() && ! ratioRamp.isSmoothing() && ! modeRamp.isSmoothing()
+                   && mode == settings.mode;
 
         return;
     }

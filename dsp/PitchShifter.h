@@ -81,6 +81,11 @@ private:
     LinearRamp ratioRamp { 1.0f };
     LinearRamp modeRamp { 1.0f }; // the shifted share's dip across a mode change
     bool fresh = true;
+
+    // Off with every ramp at rest after the last block, whose settings these are: the same
+    // settings again change nothing but the rings.
+    bool standingOff = false;
+    Settings lastSettings;
 };
 
 } // namespace brulator::dsp

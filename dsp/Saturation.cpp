@@ -220,7 +220,11 @@ void Saturation::prepare (const juce::dsp::ProcessSpec& spec)
     const auto steps = (int) std::floor (0.02 * 8.0 * spec.sampleRate);
     driveAmountSmoother.reset (steps);
     driveGainSmoother.reset (steps);
-    gains.assign ((size_t) juce::jmax (1, 8 * (int) spec.maximumBlockSize), 1.0f);
+
+    // Eight times the longest block, for each channel: channels that lie one after the other
+    // are shaped as one run.
+    gains.assign ((size_t) juce::jmax (1, 8 * (int) spec.maximumBlockSize * juce::jmax (1, (int) spec.numChannels)), 1.0f);
+    filledCount = 0;
     reset();
 }
 
@@ -250,7 +254,15 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
     driveAmountSmoother.setTargetValue (brule);
     driveGainSmoother.setTargetValue (driveGain.get (brule, driveGainFor));
 
+    const auto numChannels = oversampled.getNumChannels();
     const auto numSamples = (int) juce::jmin (oversampled.getNumSamples(), gains.size());
+
+    // Channels that follow one another in memory (as the oversampler lays them out) are one
+    // run of samples for the curves, while the gain stands still.
+    auto adjacent = numChannels > 1 && (size_t) numSamples * numChannels <= gains.size();
+
+    for (size_t ch = 1; adjacent && ch < numChannels; ++ch)
+        adjacent = oversampled.getChannelPointer (ch) == oversampled.getChannelPointer (0) + ch * (size_t) numSamples;
 
     if (driveGainSmoother.isSmoothing())
     {
@@ -261,10 +273,21 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
             gains[(size_t) k] = ramp.getNextValue();
 
         driveGainSmoother = ramp;
+        filledCount = 0;
+        adjacent = false;
     }
     else
     {
-        std::fill (gains.begin(), gains.begin() + numSamples, driveGainSmoother.getTargetValue());
+        // The table keeps a standing gain from block to block.
+        const auto gain = driveGainSmoother.getTargetValue();
+        const auto needed = adjacent ? (size_t) numSamples * numChannels : (size_t) numSamples;
+
+        if (filledCount < needed || std::memcmp (&gain, &filledGain, sizeof (gain)) != 0)
+        {
+            std::fill (gains.begin(), gains.begin() + (std::ptrdiff_t) needed, gain);
+            filledCount = needed;
+            filledGain = gain;
+        }
     }
 
     // The blend ramp moves at the same rate. While it moves, the curve weights are taken every
@@ -274,6 +297,15 @@ void Saturation::process (juce::dsp::AudioBlock<float> oversampled, const Settin
     {
         const auto weights = standingWeights.get (driveAmountSmoother.getCurrentValue(), weightsFor);
         driveAmountSmoother.skip (numSamples);
+
+        if (adjacent)
+        {
+            auto* all = oversampled.getChannelPointer (0);
+            detail::shapeVariant (variantFor (weights, weights), &all, 1, gains.data(), numSamples * (int) numChannels,
+                                  weights, { 0.0f, 0.0f, 0.0f });
+            return;
+        }
+
         shapeRange (oversampled, 0, numSamples, weights, weights);
         return;
     }

@@ -65,6 +65,8 @@ private:
                      const Weights& to) const noexcept;
 
     std::vector<float> gains;
+    size_t filledCount = 0; // how much of `gains` holds filledGain
+    float filledGain = 0.0f;
     float amount = 0.0f;
     LastResult<float> driveGain;
     LastResult<Weights> standingWeights;

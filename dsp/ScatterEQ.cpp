@@ -80,6 +80,11 @@ void ScatterEQ::rebuild() noexcept
 
 void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& settings) noexcept
 {
+    // Off, flat and at rest with the same curve: it stands aside.
+    if (idle && ! fresh && ! dirty && ! settings.on && settings.seed == seed && amount == 0.0f
+        && ! amountRamp.isSmoothing() && amountRamp.getTargetValue() == 0.0f)
+        return;
+
     const auto wantedAmount = settings.on ? juce::jlimit (0.0f, 1.0f, settings.amountPercent * 0.01f) : 0.0f;
 
     if (fresh)

@@ -75,6 +75,7 @@ SyncedLFO::Transport SyncedLFO::Transport::fromPlayHead (juce::AudioPlayHead* pl
 void SyncedLFO::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
+    secondsFor = -1;
     beatPosition = 0.0;
     endPhase = 0.0f;
     glideLength = juce::jmax (1, juce::roundToInt (0.02 * sampleRate));
@@ -141,7 +142,14 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
 {
     const auto previousEnd = endValue;
 
-    const double seconds = numSamples / juce::jmax (1.0, sampleRate);
+    // The block's length in seconds, kept while the hosts's block size stands.
+    if (numSamples != secondsFor)
+    {
+        secondsFor = numSamples;
+        blockSeconds = numSamples / juce::jmax (1.0, sampleRate);
+    }
+
+    const double seconds = blockSeconds;
     const double bpm = transport.hasPosition ? transport.validBpm().value_or (defaultBpm) : defaultBpm;
     const double beatsThisBlock = bpm / 60.0 * seconds;
 
@@ -163,8 +171,16 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
     }
     else
     {
-        const double beats = juce::jmax (0.0001, lfo::rateQuarterNotes (settings.rate)
-                                                     * lfo::divisionFactor (settings.division));
+        // A cycle's length in quarter notes and its inverse, kept while the rate stands.
+        if (settings.rate != beatsForRate || settings.division != beatsForDivision)
+        {
+            beatsForRate = settings.rate;
+            beatsForDivision = settings.division;
+            cycleBeats = juce::jmax (0.0001, lfo::rateQuarterNotes (settings.rate) * lfo::divisionFactor (settings.division));
+            inverseBeats = 1.0 / cycleBeats;
+        }
+
+        const double beats = cycleBeats;
         double q = beatPosition;
 
         if (! transport.hasPosition)
@@ -195,12 +211,6 @@ void SyncedLFO::processBlock (const Settings& settings, const Transport& transpo
         else
         {
             // Only the phase, for the panel: a multiplication by the cycle's inverse will do.
-            if (beats != inverseFor)
-            {
-                inverseFor = beats;
-                inverseBeats = 1.0 / beats;
-            }
-
             evaluate (0.0, (q - offset + beatsThisBlock) * inverseBeats, settings.shape, values);
         }
     }

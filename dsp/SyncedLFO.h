@@ -90,7 +90,10 @@ private:
     bool valuesCurrent = false; // the values belong to the last block
     int glideLength = 1, glideLeft = 0;
     float glideOffset = 0.0f;
-    double inverseFor = 0.0, inverseBeats = 0.0; // 1 / a cycle's length, for the phase alone
+    int secondsFor = -1;             // the block size that blockSeconds belongs to
+    double blockSeconds = 0.0;
+    int beatsForRate = -1, beatsForDivision = -1; // the rate that cycleBeats belongs to
+    double cycleBeats = 1.0, inverseBeats = 1.0;  // a cycle's length in quarter notes, and 1 / it
 };
 
 } // namespace brulator::dsp
