@@ -41,6 +41,35 @@ namespace
         return 18.0f * std::pow (brule, 0.8f);
     }
 
+    /** Moves a share's ramp over a block against its dry signal, in pieces of 64 samples:
+        mix (share, output sample, dry sample) gives each output sample its new value. */
+    template <typename AnyBlock, typename Mix>
+    void rampAgainstDry (const AnyBlock& block, dsp::LinearRamp& share, Mix mix) noexcept
+    {
+        constexpr int piece = 64;
+        float shares[piece];
+
+        for (int start = 0; start < block.numSamples; start += piece)
+        {
+            const auto length = juce::jmin (piece, block.numSamples - start);
+            auto ramp = share;
+
+            for (int i = 0; i < length; ++i)
+                shares[i] = ramp.getNextValue();
+
+            share = ramp;
+
+            for (int ch = 0; ch < block.numChannels; ++ch)
+            {
+                auto* samples = block.audio.getChannelPointer ((size_t) ch) + start;
+                const auto* dry = block.dry.getChannelPointer ((size_t) ch) + start;
+
+                for (int i = 0; i < length; ++i)
+                    samples[i] = mix (shares[i], samples[i], dry[i]);
+            }
+        }
+    }
+
 } // namespace
 
 Engine::Engine (const ParameterManager& parametersToRead, VisualState& visualStateToWrite)
@@ -900,28 +929,7 @@ void Engine::applyDelta (const Block& block) noexcept
     }
 
     // Switched on or off, the dry signal's share ramps in or out.
-    constexpr int piece = 64;
-    float shares[piece];
-
-    for (int start = 0; start < block.numSamples; start += piece)
-    {
-        const auto length = juce::jmin (piece, block.numSamples - start);
-        auto ramp = deltaShare;
-
-        for (int i = 0; i < length; ++i)
-            shares[i] = ramp.getNextValue();
-
-        deltaShare = ramp;
-
-        for (int ch = 0; ch < block.numChannels; ++ch)
-        {
-            auto* samples = block.audio.getChannelPointer ((size_t) ch) + start;
-            const auto* dry = block.dry.getChannelPointer ((size_t) ch) + start;
-
-            for (int i = 0; i < length; ++i)
-                samples[i] -= shares[i] * dry[i];
-        }
-    }
+    rampAgainstDry (block, deltaShare, [] (float share, float sample, float dry) { return sample - share * dry; });
 }
 
 void Engine::applyBypass (const Block& block, bool bypassed) noexcept
@@ -939,28 +947,7 @@ void Engine::applyBypass (const Block& block, bool bypassed) noexcept
         return;
     }
 
-    constexpr int piece = 64;
-    float shares[piece];
-
-    for (int start = 0; start < block.numSamples; start += piece)
-    {
-        const auto length = juce::jmin (piece, block.numSamples - start);
-        auto ramp = bypassShare;
-
-        for (int i = 0; i < length; ++i)
-            shares[i] = ramp.getNextValue();
-
-        bypassShare = ramp;
-
-        for (int ch = 0; ch < block.numChannels; ++ch)
-        {
-            auto* samples = block.audio.getChannelPointer ((size_t) ch) + start;
-            const auto* dry = block.dry.getChannelPointer ((size_t) ch) + start;
-
-            for (int i = 0; i < length; ++i)
-                samples[i] += shares[i] * (dry[i] - samples[i]);
-        }
-    }
+    rampAgainstDry (block, bypassShare, [] (float share, float sample, float dry) { return sample + share * (dry - sample); });
 }
 
 void Engine::safetyClip (const Block& block) noexcept
