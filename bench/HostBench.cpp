@@ -14,12 +14,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "InterleavedBlocks.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,15 +31,6 @@ namespace
     constexpr int smallBlockSize = 32;
 
     juce::File bundle = juce::File (BRULATOR_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-
-    using Clock = std::chrono::steady_clock;
-
-    double threadSeconds()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-    }
 
     std::unique_ptr<juce::AudioPluginInstance> load (int preparedBlock)
     {
@@ -108,37 +99,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         };
 
-        for (int i = 0; i < 100; ++i)
-        {
-            runSmall();
-            runLarge();
-        }
-
-        double smallSeconds = 0.0, largeSeconds = 0.0, smallCpu = 0.0, largeCpu = 0.0;
-
-        for (auto _ : state)
-        {
-            auto cpu = threadSeconds();
-            auto begin = Clock::now();
-            runSmall();
-            const auto smallTime = std::chrono::duration<double> (Clock::now() - begin).count();
-            smallCpu += threadSeconds() - cpu;
-
-            cpu = threadSeconds();
-            begin = Clock::now();
-            runLarge();
-            largeSeconds += std::chrono::duration<double> (Clock::now() - begin).count();
-            largeCpu += threadSeconds() - cpu;
-
-            smallSeconds += smallTime;
-            state.SetIterationTime (smallTime);
-        }
-
-        const auto samples = (double) state.iterations() * blockSize;
-        state.counters["small_ns"] = 1.0e9 * smallSeconds / samples;
-        state.counters["large_ns"] = 1.0e9 * largeSeconds / samples;
-        state.counters["small_over_large"] = smallSeconds / largeSeconds;
-        state.counters["cpu_small_over_large"] = smallCpu / largeCpu;
+        brulator::bench::timeInterleaved (state, blockSize, runSmall, runLarge);
 
         small->releaseResources();
         large->releaseResources();

@@ -23,6 +23,8 @@
 
 #include "tools/render/OfflineRender.h"
 
+#include "InterleavedBlocks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -193,32 +195,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         };
 
-        for (int i = 0; i < 100; ++i)
-        {
-            runSmall();
-            runLarge();
-        }
-
-        double smallSeconds = 0.0, largeSeconds = 0.0;
-
-        for (auto _ : state)
-        {
-            auto begin = Clock::now();
-            runSmall();
-            const auto smallTime = secondsSince (begin);
-
-            begin = Clock::now();
-            runLarge();
-            largeSeconds += secondsSince (begin);
-
-            smallSeconds += smallTime;
-            state.SetIterationTime (smallTime);
-        }
-
-        const auto samples = (double) state.iterations() * blockSize;
-        state.counters["small_ns"] = 1.0e9 * smallSeconds / samples;
-        state.counters["large_ns"] = 1.0e9 * largeSeconds / samples;
-        state.counters["small_over_large"] = smallSeconds / largeSeconds;
+        brulator::bench::timeInterleaved (state, blockSize, runSmall, runLarge);
     }
 
     void qualitiesAndPatches (benchmark::internal::Benchmark* b)
