@@ -52,18 +52,6 @@ namespace
         return instance;
     }
 
-    juce::AudioBuffer<float> makeNoise()
-    {
-        juce::Random random (1);
-        juce::AudioBuffer<float> noise (2, blockSize);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                noise.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-
-        return noise;
-    }
-
     void hostedSmallBlocks (benchmark::State& state)
     {
         auto small = load (smallBlockSize);
@@ -75,7 +63,7 @@ namespace
             return;
         }
 
-        const auto noise = makeNoise();
+        const auto noise = brulator::bench::stereoNoise (blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize), piece (2, smallBlockSize);
         juce::MidiBuffer midi;
 

@@ -68,19 +68,8 @@ namespace
         return processor;
     }
 
-    juce::AudioBuffer<float> makeNoise()
-    {
-        juce::Random random (1);
-        juce::AudioBuffer<float> noise (2, blockSize);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                noise.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-
-        return noise;
-    }
-
-    /** The bare oversampler of a quality, as the chain builds it. */
+    /** The framework's oversampler of a quality, which the chain's own reproduces bit for bit:
+        the reference the chain's cost is measured against. */
     std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int quality)
     {
         auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
@@ -106,7 +95,7 @@ namespace
 
         auto processor = makeProcessor (quality, patch, blockSize);
         auto oversampler = makeOversampler (quality);
-        const auto noise = makeNoise();
+        const auto noise = brulator::bench::stereoNoise (blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize), bare (2, blockSize);
         juce::MidiBuffer midi;
 
@@ -152,7 +141,7 @@ namespace
     void oversampler (benchmark::State& state)
     {
         auto bareOversampler = makeOversampler ((int) state.range (0));
-        const auto noise = makeNoise();
+        const auto noise = brulator::bench::stereoNoise (blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize);
         const juce::ScopedNoDenormals noDenormals;
         const auto begin = Clock::now();
@@ -171,7 +160,7 @@ namespace
     {
         auto small = makeProcessor (1, 0, smallBlockSize);
         auto large = makeProcessor (1, 0, blockSize);
-        const auto noise = makeNoise();
+        const auto noise = brulator::bench::stereoNoise (blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
