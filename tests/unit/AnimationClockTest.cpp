@@ -162,6 +162,23 @@ TEST (AnimationClock, ListenersAddedDuringAFrameStartOnTheNext)
     EXPECT_EQ (late->steps.size(), 1u);
 }
 
+/** A visible 40 x 40 probe on a hand-driven clock, its repaints recorded from here on. */
+struct RecordedProbe
+{
+    RecordedProbe()
+    {
+        probe.setBounds (0, 0, 40, 40);
+        probe.setVisible (true);
+        probe.setCachedComponentImage (recorder);
+        recorder->areas.clear();
+    }
+
+    HandClock clock;
+    AnimationManager manager { clock.source() };
+    Probe probe { manager };
+    RepaintRecorder* recorder = new RepaintRecorder();   // owned by the probe
+};
+
 TEST (AnimationClock, RepaintsOnlyTheVisiblePartOfTheRegion)
 {
     using Area = std::optional<juce::Rectangle<int>>;
@@ -175,14 +192,10 @@ TEST (AnimationClock, RepaintsOnlyTheVisiblePartOfTheRegion)
 
     for (const auto& c : cases)
     {
-        HandClock clock;
-        AnimationManager manager (clock.source());
-        Probe probe (manager);
-        probe.setBounds (0, 0, 40, 40);
-        probe.setVisible (true);
-        auto* recorder = new RepaintRecorder();
-        probe.setCachedComponentImage (recorder);
-        recorder->areas.clear();
+        RecordedProbe watched;
+        auto& manager = watched.manager;
+        auto& probe = watched.probe;
+        auto* recorder = watched.recorder;
         probe.region = c.region;
 
         manager.timerCallback();
@@ -208,14 +221,10 @@ TEST (AnimationClock, ScatteredRegionsRepaintEachVisiblePartInsteadOfTheRegion)
 
     for (const auto& c : cases)
     {
-        HandClock clock;
-        AnimationManager manager (clock.source());
-        Probe probe (manager);
-        probe.setBounds (0, 0, 40, 40);
-        probe.setVisible (true);
-        auto* recorder = new RepaintRecorder();
-        probe.setCachedComponentImage (recorder);
-        recorder->areas.clear();
+        RecordedProbe watched;
+        auto& manager = watched.manager;
+        auto& probe = watched.probe;
+        auto* recorder = watched.recorder;
         probe.region = { 0, 0, 40, 40 };   // not used while the regions are given
         probe.scattered = c.regions;
         probe.wantsRepaint = true;
