@@ -332,6 +332,7 @@ void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool ju
     if (! on && ! ramp.isSmoothing() && ramp.getCurrentValue() == 0.0f)
     {
         atStart = atEnd = 0.0f;
+        acting = false;
         return;
     }
 
@@ -342,6 +343,7 @@ void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool ju
 
     atStart = ramp.getCurrentValue();
     atEnd = ramp.skip (numSamples);
+    acting = atStart != 0.0f || atEnd != 0.0f;
 }
 
 void Engine::followDepths (const Block& block) noexcept

@@ -114,10 +114,11 @@ private:
         void follow (bool on, float depthPercent, int numSamples, bool jump) noexcept;
 
         /** Whether the destination acts on this block. */
-        bool acts() const noexcept { return atStart != 0.0f || atEnd != 0.0f; }
+        bool acts() const noexcept { return acting; }
 
         dsp::LinearRamp ramp { 0.0f };
         float atStart = 0.0f, atEnd = 0.0f; // this block's depths at its first and last sample
+        bool acting = false;                 // either of them is not 0
     };
 
     void run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
