@@ -333,8 +333,11 @@ void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool ju
     {
         atStart = atEnd = 0.0f;
         acting = false;
+        resting = true;
         return;
     }
+
+    resting = false;
 
     ramp.setTargetValue (on ? depthPercent : 0.0f);
 
@@ -348,11 +351,16 @@ void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool ju
 
 void Engine::followDepths (const Block& block) noexcept
 {
+    // Resting with the parameters of the block before, they would all rest again.
+    if (depthsResting && ! block.parametersChanged && ! starting)
+        return;
+
     const auto& p = block.parameters;
     freqDepth.follow (p.isOn (params::rowLfoFreqOn), p.get (params::rowLfoFreqDepth), block.numSamples, starting);
     volumeDepth.follow (p.isOn (params::rowLfoVolOn), p.get (params::rowLfoVolDepth), block.numSamples, starting);
     panDepth.follow (p.isOn (params::rowLfoPanOn), p.get (params::rowLfoPanDepth), block.numSamples, starting);
     bruleDepth.follow (p.isOn (params::rowLfoBruleOn), p.get (params::rowLfoBruleDepth), block.numSamples, starting);
+    depthsResting = freqDepth.resting && volumeDepth.resting && panDepth.resting && bruleDepth.resting;
 }
 
 void Engine::evaluateLfo (Block& block) noexcept

@@ -119,6 +119,7 @@ private:
         dsp::LinearRamp ramp { 0.0f };
         float atStart = 0.0f, atEnd = 0.0f; // this block's depths at its first and last sample
         bool acting = false;                 // either of them is not 0
+        bool resting = false;                // off, at 0 and not moving
     };
 
     void run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
@@ -262,6 +263,7 @@ private:
     // The LFO destinations' depths, the delta monitor's share of the dry signal and the
     // bypass's share of the output.
     Depth freqDepth, volumeDepth, panDepth, bruleDepth;
+    bool depthsResting = false; // all four, as the last parameters left them
     dsp::LinearRamp deltaShare { 0.0f };
     dsp::LinearRamp bypassShare { 0.0f };
 
