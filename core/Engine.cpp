@@ -217,7 +217,6 @@ void Engine::run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
     jassert ((int) audio.getNumChannels() <= numChannels);
 
     const juce::ScopedNoDenormals noDenormals;
-    sanitise (audio);
 
     // The oversamplers hold working space for maxBlockSize samples: a longer block runs as
     // several shorter ones. The host's position belongs to the block's first sample; later
@@ -237,11 +236,12 @@ int Engine::getLatencySamples() const noexcept
     return juce::roundToInt (oversamplerLatency (qualityIndex));
 }
 
-void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept
+void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio, const juce::dsp::AudioBlock<float>& copy) noexcept
 {
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         auto* samples = audio.getChannelPointer (ch);
+        auto* copied = copy.getChannelPointer (ch);
 
         for (size_t i = 0; i < audio.getNumSamples(); ++i)
         {
@@ -252,7 +252,9 @@ void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept
             juce::uint32 bits;
             std::memcpy (&bits, samples + i, sizeof (bits));
             const auto limited = juce::jlimit (-maxInputLevel, maxInputLevel, samples[i]);
-            samples[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : limited;
+            const auto sane = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : limited;
+            samples[i] = sane;
+            copied[i] = sane;
         }
     }
 }
@@ -464,11 +466,12 @@ void Engine::selectQuality (Block& block) noexcept
 
 void Engine::copyDry (Block& block) noexcept
 {
-    // Views of the storage sized by prepare: a piece is never longer than that.
+    // Views of the storage sized by prepare: a piece is never longer than that. The input is
+    // made safe on its way there, in the same pass.
     block.dry = juce::dsp::AudioBlock<float> (dryBuffer)
                     .getSubsetChannelBlock (0, (size_t) block.numChannels)
                     .getSubBlock (0, (size_t) block.numSamples);
-    block.dry.copyFrom (block.audio);
+    sanitise (block.audio, block.dry);
 }
 
 void Engine::analyseInput (Block& block) noexcept

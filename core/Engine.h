@@ -185,8 +185,8 @@ private:
     void publish (Block& block) noexcept;
 
     /** Non-finite samples become 0 and finite ones far beyond any real signal are limited, so
-        that no filter keeps them. */
-    static void sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept;
+        that no filter keeps them: in place, and into `copy` (as many channels and samples). */
+    static void sanitise (const juce::dsp::AudioBlock<float>& audio, const juce::dsp::AudioBlock<float>& copy) noexcept;
 
     static float rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept;
 
