@@ -578,6 +578,14 @@ void Engine::followPlacement (Block& block) noexcept
 {
     const auto wanted = drivePlacementOf (block);
 
+    // Stereo, asked for and standing: nothing to follow.
+    if (wanted == 0 && sidePlacement == 0 && ! starting && ! placementShare.isSmoothing()
+        && placementShare.getCurrentValue() == 0.0f)
+    {
+        block.placementMoving = false;
+        return;
+    }
+
     if (starting)
     {
         sidePlacement = wanted;
@@ -925,7 +933,9 @@ void Engine::applyStereoField (Block& block) noexcept
 
 void Engine::applyDelta (const Block& block) noexcept
 {
-    deltaShare.setTargetValue (block.parameters.isOn (params::rowDelta) ? 1.0f : 0.0f);
+    // The same parameters set the same target again.
+    if (block.parametersChanged || starting)
+        deltaShare.setTargetValue (block.parameters.isOn (params::rowDelta) ? 1.0f : 0.0f);
 
     if (starting)
         deltaShare.setCurrentAndTargetValue (deltaShare.getTargetValue());
