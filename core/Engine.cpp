@@ -217,7 +217,6 @@ void Engine::run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
     jassert ((int) audio.getNumChannels() <= numChannels);
 
     const juce::ScopedNoDenormals noDenormals;
-    sanitise (audio);
 
     // The oversamplers hold working space for maxBlockSize samples: a longer block runs as
     // several shorter ones. The host's position belongs to the block's first sample; later
@@ -237,11 +236,12 @@ int Engine::getLatencySamples() const noexcept
     return juce::roundToInt (oversamplerLatency (qualityIndex));
 }
 
-void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept
+void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio, const juce::dsp::AudioBlock<float>& copy) noexcept
 {
     for (size_t ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         auto* samples = audio.getChannelPointer (ch);
+        auto* copied = copy.getChannelPointer (ch);
 
         for (size_t i = 0; i < audio.getNumSamples(); ++i)
         {
@@ -252,7 +252,9 @@ void Engine::sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept
             juce::uint32 bits;
             std::memcpy (&bits, samples + i, sizeof (bits));
             const auto limited = juce::jlimit (-maxInputLevel, maxInputLevel, samples[i]);
-            samples[i] = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : limited;
+            const auto sane = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : limited;
+            samples[i] = sane;
+            copied[i] = sane;
         }
     }
 }
@@ -332,8 +334,12 @@ void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool ju
     if (! on && ! ramp.isSmoothing() && ramp.getCurrentValue() == 0.0f)
     {
         atStart = atEnd = 0.0f;
+        acting = false;
+        resting = true;
         return;
     }
+
+    resting = false;
 
     ramp.setTargetValue (on ? depthPercent : 0.0f);
 
@@ -342,15 +348,21 @@ void Engine::Depth::follow (bool on, float depthPercent, int numSamples, bool ju
 
     atStart = ramp.getCurrentValue();
     atEnd = ramp.skip (numSamples);
+    acting = atStart != 0.0f || atEnd != 0.0f;
 }
 
 void Engine::followDepths (const Block& block) noexcept
 {
+    // Resting with the parameters of the block before, they would all rest again.
+    if (depthsResting && ! block.parametersChanged && ! starting)
+        return;
+
     const auto& p = block.parameters;
     freqDepth.follow (p.isOn (params::rowLfoFreqOn), p.get (params::rowLfoFreqDepth), block.numSamples, starting);
     volumeDepth.follow (p.isOn (params::rowLfoVolOn), p.get (params::rowLfoVolDepth), block.numSamples, starting);
     panDepth.follow (p.isOn (params::rowLfoPanOn), p.get (params::rowLfoPanDepth), block.numSamples, starting);
     bruleDepth.follow (p.isOn (params::rowLfoBruleOn), p.get (params::rowLfoBruleDepth), block.numSamples, starting);
+    depthsResting = freqDepth.resting && volumeDepth.resting && panDepth.resting && bruleDepth.resting;
 }
 
 void Engine::evaluateLfo (Block& block) noexcept
@@ -454,11 +466,12 @@ void Engine::selectQuality (Block& block) noexcept
 
 void Engine::copyDry (Block& block) noexcept
 {
-    // Views of the storage sized by prepare: a piece is never longer than that.
+    // Views of the storage sized by prepare: a piece is never longer than that. The input is
+    // made safe on its way there, in the same pass.
     block.dry = juce::dsp::AudioBlock<float> (dryBuffer)
                     .getSubsetChannelBlock (0, (size_t) block.numChannels)
                     .getSubBlock (0, (size_t) block.numSamples);
-    block.dry.copyFrom (block.audio);
+    sanitise (block.audio, block.dry);
 }
 
 void Engine::analyseInput (Block& block) noexcept
@@ -564,6 +577,14 @@ int Engine::drivePlacementOf (const Block& block) noexcept
 void Engine::followPlacement (Block& block) noexcept
 {
     const auto wanted = drivePlacementOf (block);
+
+    // Stereo, asked for and standing: nothing to follow.
+    if (wanted == 0 && sidePlacement == 0 && ! starting && ! placementShare.isSmoothing()
+        && placementShare.getCurrentValue() == 0.0f)
+    {
+        block.placementMoving = false;
+        return;
+    }
 
     if (starting)
     {
@@ -912,7 +933,9 @@ void Engine::applyStereoField (Block& block) noexcept
 
 void Engine::applyDelta (const Block& block) noexcept
 {
-    deltaShare.setTargetValue (block.parameters.isOn (params::rowDelta) ? 1.0f : 0.0f);
+    // The same parameters set the same target again.
+    if (block.parametersChanged || starting)
+        deltaShare.setTargetValue (block.parameters.isOn (params::rowDelta) ? 1.0f : 0.0f);
 
     if (starting)
         deltaShare.setCurrentAndTargetValue (deltaShare.getTargetValue());

@@ -114,10 +114,12 @@ private:
         void follow (bool on, float depthPercent, int numSamples, bool jump) noexcept;
 
         /** Whether the destination acts on this block. */
-        bool acts() const noexcept { return atStart != 0.0f || atEnd != 0.0f; }
+        bool acts() const noexcept { return acting; }
 
         dsp::LinearRamp ramp { 0.0f };
         float atStart = 0.0f, atEnd = 0.0f; // this block's depths at its first and last sample
+        bool acting = false;                 // either of them is not 0
+        bool resting = false;                // off, at 0 and not moving
     };
 
     void run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
@@ -183,8 +185,8 @@ private:
     void publish (Block& block) noexcept;
 
     /** Non-finite samples become 0 and finite ones far beyond any real signal are limited, so
-        that no filter keeps them. */
-    static void sanitise (const juce::dsp::AudioBlock<float>& audio) noexcept;
+        that no filter keeps them: in place, and into `copy` (as many channels and samples). */
+    static void sanitise (const juce::dsp::AudioBlock<float>& audio, const juce::dsp::AudioBlock<float>& copy) noexcept;
 
     static float rmsOf (const juce::dsp::AudioBlock<float>& audio, int hostChannels) noexcept;
 
@@ -261,6 +263,7 @@ private:
     // The LFO destinations' depths, the delta monitor's share of the dry signal and the
     // bypass's share of the output.
     Depth freqDepth, volumeDepth, panDepth, bruleDepth;
+    bool depthsResting = false; // all four, as the last parameters left them
     dsp::LinearRamp deltaShare { 0.0f };
     dsp::LinearRamp bypassShare { 0.0f };
 

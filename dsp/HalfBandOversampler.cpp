@@ -358,6 +358,7 @@ void HalfBandOversampler::prepare (int channels, int stageCount, int maximumBloc
     }
 
     spare.assign ((size_t) maxBlock << numStages, 0.0f);
+    laidOutChannels = laidOutSamples = -1;
     reset();
 }
 
@@ -375,11 +376,10 @@ void HalfBandOversampler::reset() noexcept
             fractional[i] = 0.0f;
 }
 
-juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+void HalfBandOversampler::layOut (int channels, int numSamples) noexcept
 {
-    const auto channels = (int) juce::jmin (input.getNumChannels(), (size_t) numChannels);
-    const auto numSamples = (int) input.getNumSamples();
-    const float* const* from = nullptr;
+    laidOutChannels = channels;
+    laidOutSamples = numSamples;
 
     for (int n = 0; n < numStages; ++n)
     {
@@ -388,25 +388,63 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
         // The block's channels one after the other, so that what follows can treat them as
         // one run; the way down finds them where the way up put them.
         const auto length = (size_t) numSamples << (n + 1);
-        auto* const* to = stage.channels.data();
 
         for (int ch = 0; ch < channels; ++ch)
             stage.channels[(size_t) ch] = stage.samples.data() + (size_t) ch * length;
+    }
 
-        // An odd last channel runs beside a copy of itself, whose output is dropped.
+    // Every pointer but the block's own: an odd last channel runs beside a copy of itself,
+    // whose output is dropped.
+    for (int n = 0; n < numStages; ++n)
+    {
+        auto& stage = stages[(size_t) n];
+        auto* const* from = n > 0 ? stages[(size_t) n - 1].channels.data() : nullptr;
+        auto* const* to = stage.channels.data();
+
         for (int ch = 0, pair = 0; ch < channels; ch += 2, ++pair)
         {
             const auto second = ch + 1 < channels ? ch + 1 : ch;
-            auto run = stage.upRuns[(size_t) pair];
-            run.in0 = n > 0 ? from[ch] : input.getChannelPointer ((size_t) ch);
-            run.in1 = n > 0 ? from[second] : input.getChannelPointer ((size_t) second);
-            run.out0 = to[ch];
-            run.out1 = second != ch ? to[second] : spare.data();
-            run.numSamples = numSamples << n;
-            stage.up.kernel (run);
-        }
+            auto& up = stage.upRuns[(size_t) pair];
+            up.in0 = from != nullptr ? from[ch] : nullptr;
+            up.in1 = from != nullptr ? from[second] : nullptr;
+            up.out0 = to[ch];
+            up.out1 = second != ch ? to[second] : spare.data();
+            up.numSamples = numSamples << n;
 
-        from = to;
+            auto& down = stage.downRuns[(size_t) pair];
+            down.in0 = to[ch];
+            down.in1 = to[second];
+            down.out0 = from != nullptr ? from[ch] : nullptr;
+            down.out1 = from == nullptr || second == ch ? spare.data() : from[second];
+            down.numSamples = numSamples << n;
+        }
+    }
+}
+
+juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+{
+    const auto channels = (int) juce::jmin (input.getNumChannels(), (size_t) numChannels);
+    const auto numSamples = (int) input.getNumSamples();
+
+    // The stages' layout stands while the block's length and channels do.
+    if (channels != laidOutChannels || numSamples != laidOutSamples)
+        layOut (channels, numSamples);
+
+    auto& first = stages[0];
+
+    for (int ch = 0, pair = 0; ch < channels; ch += 2, ++pair)
+    {
+        auto& run = first.upRuns[(size_t) pair];
+        run.in0 = input.getChannelPointer ((size_t) ch);
+        run.in1 = input.getChannelPointer ((size_t) (ch + 1 < channels ? ch + 1 : ch));
+    }
+
+    for (int n = 0; n < numStages; ++n)
+    {
+        auto& stage = stages[(size_t) n];
+
+        for (int pair = 0; pair < (channels + 1) / 2; ++pair)
+            stage.up.kernel (stage.upRuns[(size_t) pair]);
     }
 
     return { stages[(size_t) numStages - 1].channels.data(), (size_t) channels, (size_t) numSamples << numStages };
@@ -415,27 +453,27 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
 void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>& output) noexcept
 {
     const auto channels = (int) juce::jmin (output.getNumChannels(), (size_t) numChannels);
-    const auto numSamples = (int) output.getNumSamples();
+    jassert (channels == laidOutChannels && (int) output.getNumSamples() == laidOutSamples);
+
+    auto& first = stages[0];
+
+    for (int ch = 0, pair = 0; ch < channels; ch += 2, ++pair)
+    {
+        auto& run = first.downRuns[(size_t) pair];
+        run.out0 = output.getChannelPointer ((size_t) ch);
+
+        if (ch + 1 < channels)
+            run.out1 = output.getChannelPointer ((size_t) ch + 1);
+    }
 
     // From the last stage back: each one downsamples into the output of the stage before it,
     // the first into the block.
     for (int n = numStages - 1; n >= 0; --n)
     {
         auto& stage = stages[(size_t) n];
-        const auto* const* from = stage.channels.data();
-        auto* const* to = n > 0 ? stages[(size_t) n - 1].channels.data() : nullptr;
 
-        for (int ch = 0, pair = 0; ch < channels; ch += 2, ++pair)
-        {
-            const auto second = ch + 1 < channels ? ch + 1 : ch;
-            auto run = stage.downRuns[(size_t) pair];
-            run.in0 = from[ch];
-            run.in1 = from[second];
-            run.out0 = to != nullptr ? to[ch] : output.getChannelPointer ((size_t) ch);
-            run.out1 = second == ch ? spare.data() : to != nullptr ? to[second] : output.getChannelPointer ((size_t) second);
-            run.numSamples = numSamples << n;
-            stage.down.kernel (run);
-        }
+        for (int pair = 0; pair < (channels + 1) / 2; ++pair)
+            stage.down.kernel (stage.downRuns[(size_t) pair]);
     }
 }
 

@@ -88,13 +88,18 @@ private:
         std::vector<float> downDelays; // the delayed path's last output, a pair of channels after another
         std::vector<float> samples;    // this stage's oversampled output, a channel after another
         std::vector<float*> channels;  // into `samples`, for the block being processed
-        std::vector<PairRun> upRuns, downRuns; // a channel pair's memory, its channels filled in per call
+        std::vector<PairRun> upRuns, downRuns; // a channel pair's memory and where its channels lie
     };
+
+    /** Points the stages' channels and every pair's runs at the layout of blocks of this
+        length and channel count, all but the block's own channels. */
+    void layOut (int channels, int numSamples) noexcept;
 
     std::array<Stage, maxStages> stages;
     int numStages = 0;
     int numChannels = 0;
     int numPairs = 0;
+    int laidOutChannels = -1, laidOutSamples = -1; // the layout the runs point at
     std::vector<float> spare;      // what the unused half of an odd channel's pair writes
     std::vector<float> fractional; // per pair: alpha, then each channel's last input and output
     bool fractionalDelay = false;

@@ -48,6 +48,10 @@ void StereoField::followBassMono (float bassMonoHz) noexcept
     const auto on = bassMonoHz >= 20.0f;
     const auto wasIdle = ! bassMonoPresence.isSmoothing() && bassMonoPresence.getCurrentValue() == 0.0f;
 
+    // Off and idle since a block before, which left the side filter's memory cleared.
+    if (! on && wasIdle && ! bassMonoActive && ! fresh)
+        return;
+
     bassMonoPresence.setTargetValue (on ? 1.0f : 0.0f);
 
     if (fresh || (on && wasIdle))
