@@ -104,69 +104,70 @@ namespace
         }
     }
 
-    /** Sizes a drag of the corner gives, a pixel or two apart: smaller, then back again. */
-    juce::Rectangle<int> dragStep (juce::Rectangle<int> start, int step)
+    /** A settled editor whose corner is dragged by sizes a pixel or two apart: smaller, then
+        back again, painted into an image with room for the largest. */
+    struct CornerDrag
     {
-        const auto phase = step % 40;
-        const auto offset = phase < 20 ? phase : 40 - phase;
-        return start.withSize (start.getWidth() - 2 * offset, start.getHeight() - offset);
-    }
+        explicit CornerDrag (benchmark::State& state) : editor (openSettled (headless, scaleOf (state))) {}
 
-    void editorDrag (benchmark::State& state)
-    {
-        brulator::BrulatorProcessor processor;
-        HeadlessEditor headless (processor);
-        auto& editor = headless.open (scaleOf (state), false);
-        settle (headless);
+        static brulator::BrulatorEditor& openSettled (HeadlessEditor& headless, float scale)
+        {
+            auto& opened = headless.open (scale, false);
+            settle (headless);
+            return opened;
+        }
 
-        const auto start = editor.getBounds();
-        juce::Image image (juce::Image::ARGB, start.getWidth() + 48, start.getHeight() + 24, true);
-        auto* corner = editor.getConstrainer();
-        int step = 0;
+        void step (int by)
+        {
+            const auto phase = (steps += by) % 40;
+            const auto offset = phase < 20 ? phase : 40 - phase;
+            corner->setBoundsForComponent (&editor, start.withSize (start.getWidth() - 2 * offset, start.getHeight() - offset),
+                                           false, false, true, true);
+        }
 
-        const auto paint = [&]
+        void paint()
         {
             juce::Graphics g (image);
             editor.paintEntireComponent (g, true);
-        };
+        }
 
-        corner->resizeStart();
+        brulator::BrulatorProcessor processor;
+        HeadlessEditor headless { processor };
+        brulator::BrulatorEditor& editor;
+        const juce::Rectangle<int> start = editor.getBounds();
+        juce::Image image { juce::Image::ARGB, start.getWidth() + 48, start.getHeight() + 24, true };
+        juce::ComponentBoundsConstrainer* corner = editor.getConstrainer();
+        int steps = 0;
+    };
+
+    void editorDrag (benchmark::State& state)
+    {
+        CornerDrag drag (state);
+        drag.corner->resizeStart();
 
         for (auto _ : state)
         {
-            corner->setBoundsForComponent (&editor, dragStep (start, ++step), false, false, true, true);
-            paint();
+            drag.step (1);
+            drag.paint();
         }
 
-        corner->resizeEnd();
+        drag.corner->resizeEnd();
     }
 
     void editorSettled (benchmark::State& state)
     {
-        brulator::BrulatorProcessor processor;
-        HeadlessEditor headless (processor);
-        auto& editor = headless.open (scaleOf (state), false);
-        settle (headless);
-
-        const auto start = editor.getBounds();
-        juce::Image image (juce::Image::ARGB, start.getWidth() + 48, start.getHeight() + 24, true);
-        auto* corner = editor.getConstrainer();
-        int step = 0;
+        CornerDrag drag (state);
 
         for (auto _ : state)
         {
             state.PauseTiming();
-            corner->resizeStart();
-            corner->setBoundsForComponent (&editor, dragStep (start, step += 7), false, false, true, true);
-            {
-                juce::Graphics g (image);
-                editor.paintEntireComponent (g, true);
-            }
+            drag.corner->resizeStart();
+            drag.step (7);
+            drag.paint();
             state.ResumeTiming();
 
-            corner->resizeEnd();
-            juce::Graphics g (image);
-            editor.paintEntireComponent (g, true);
+            drag.corner->resizeEnd();
+            drag.paint();
         }
     }
 
