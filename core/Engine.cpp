@@ -200,19 +200,7 @@ void Engine::reset() noexcept
 }
 
 void Engine::process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
-                      const dsp::SyncedLFO::Transport& transport) noexcept
-{
-    run (audio, hostChannels, transport, false);
-}
-
-void Engine::processBypassed (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
-                              const dsp::SyncedLFO::Transport& transport) noexcept
-{
-    run (audio, hostChannels, transport, true);
-}
-
-void Engine::run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
-                  const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept
+                      const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept
 {
     jassert ((int) audio.getNumChannels() <= numChannels);
 
@@ -682,13 +670,11 @@ void Engine::applyBoost (Block& block) noexcept
 {
     const auto n = block.numSamples;
 
-    // Standing, a ramp's skip would only write back where it stands.
-    const auto skipped = [n] (dsp::LinearRamp& ramp) { return ramp.isSmoothing() ? ramp.skip (n) : ramp.getCurrentValue(); };
     auto startHz = frequencySmoother.getCurrentValue();
-    auto endHz = skipped (frequencySmoother);
+    auto endHz = frequencySmoother.skip (n);
 
     const auto startQ = focusSmoother.getCurrentValue();
-    const auto endQ = skipped (focusSmoother);
+    const auto endQ = focusSmoother.skip (n);
 
     // The gain moves across the block from where the previous block's amount left it.
     const auto startGainDb = boostGainAtStart.get (previousBrule, boostGainDbFor);

@@ -57,15 +57,13 @@ public:
 
     /** Runs the chain on `audio` in place. It holds the block's channels, at most the prepared
         count; `hostChannels` is the host buffer's channel count, over which the levels are
-        averaged. A block longer than prepared runs in pieces that continue the transport. */
-    void process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
-                  const dsp::SyncedLFO::Transport& transport) noexcept;
+        averaged. A block longer than prepared runs in pieces that continue the transport.
 
-    /** While bypassed: the output is the dry path's delayed input, so that the audio stays
+        While `bypassed`, the output is the dry path's delayed input, so that the audio stays
         where the reported latency puts it. The chain keeps running behind it and the output
         crossfades between the two, so that engaging and releasing the bypass are smooth. */
-    void processBypassed (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
-                          const dsp::SyncedLFO::Transport& transport) noexcept;
+    void process (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
+                  const dsp::SyncedLFO::Transport& transport, bool bypassed = false) noexcept;
 
     /** The latency of the selected quality in whole samples, as the host is told. */
     int getLatencySamples() const noexcept;
@@ -121,9 +119,6 @@ private:
         bool acting = false;                 // either of them is not 0
         bool resting = false;                // off, at 0 and not moving
     };
-
-    void run (const juce::dsp::AudioBlock<float>& audio, int hostChannels,
-              const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept;
 
     void processPiece (const juce::dsp::AudioBlock<float>& piece, int hostChannels,
                        const dsp::SyncedLFO::Transport& transport, bool bypassed) noexcept;

@@ -98,19 +98,15 @@ void BrulatorProcessor::releaseResources()
 
 void BrulatorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    announcer.announceIfRequested (*this);
-
-    const int channels = clearSurplusChannels (buffer);
-
-    if (channels == 0)
-        return;
-
-    engine.process (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels),
-                    buffer.getNumChannels(), dsp::SyncedLFO::Transport::fromPlayHead (getPlayHead()));
-    requestLatency (engine.getLatencySamples());
+    processAudio (buffer, false);
 }
 
 void BrulatorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudio (buffer, true);
+}
+
+void BrulatorProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     announcer.announceIfRequested (*this);
 
@@ -119,8 +115,8 @@ void BrulatorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
     if (channels == 0)
         return;
 
-    engine.processBypassed (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels),
-                            buffer.getNumChannels(), dsp::SyncedLFO::Transport::fromPlayHead (getPlayHead()));
+    engine.process (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels),
+                    buffer.getNumChannels(), dsp::SyncedLFO::Transport::fromPlayHead (getPlayHead()), bypassed);
     requestLatency (engine.getLatencySamples());
 }
 

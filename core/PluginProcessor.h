@@ -100,6 +100,9 @@ public:
     SpectrumView getOutputSpectrum() noexcept { return SpectrumView (engine.getOutputAnalyser()); }
 
 private:
+    /** Both the plain and the bypassed block: the engine runs its chain either way. */
+    void processAudio (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+
     /** Channels 0..C−1 that a block works on: no more than the host's buses or than were
         prepared. Surplus channels are cleared. Returns C, or 0 when there is nothing to
         process. */

@@ -8,7 +8,8 @@ namespace brulator::dsp
 {
 
 /** The framework's linear smoother, except that a new target equal to the current one within
-    float rounding leaves a running ramp alone instead of restarting it. */
+    float rounding leaves a running ramp alone instead of restarting it, and that skipping
+    along a ramp at rest touches nothing. */
 class LinearRamp : public juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>
 {
 public:
@@ -19,6 +20,12 @@ public:
         // The same target again, the common case, needs no tolerance.
         if (newTarget != getTargetValue() && ! approximatelyEqual (newTarget, getTargetValue()))
             SmoothedValue::setTargetValue (newTarget);
+    }
+
+    /** At rest the value already stands on its target: nothing to write back. */
+    float skip (int numSamples) noexcept
+    {
+        return isSmoothing() ? SmoothedValue::skip (numSamples) : getCurrentValue();
     }
 };
 
