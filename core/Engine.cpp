@@ -438,7 +438,7 @@ void Engine::selectQuality (Block& block) noexcept
             qualitySwitch.start (juce::roundToInt (oversamplerLatency (outgoingQuality)), juce::roundToInt (oversamplerLatency (quality)));
             startAlignments();
         }
-        else if (quality == outgoingQuality && qualitySwitch.canTurnRound())
+        else if (quality == outgoingQuality && qualitySwitch.isOutgoingRunning())
         {
             // Back to where the running switch came from: it turns round from where it stands.
             std::swap (qualityIndex, outgoingQuality);
@@ -697,7 +697,7 @@ void Engine::applySaturation (const Block& block) noexcept
     const dsp::Saturation::Settings settings { effectiveBrule };
     auto& incoming = lanes[(size_t) incomingLane];
 
-    if (qualitySwitch.needsOutgoing())
+    if (qualitySwitch.isOutgoingRunning())
     {
         auto& outgoingLane = lanes[(size_t) (1 - incomingLane)];
         const auto outgoing = juce::dsp::AudioBlock<float> (outgoingBuffer)

@@ -17,8 +17,12 @@ namespace brulator
 template <typename Type>
 inline bool approximatelyEqual (Type a, Type b) noexcept
 {
+    // Equal, the common case, needs no tolerance.
+    if (a == b)
+        return true;
+
     if (! (std::isfinite (a) && std::isfinite (b)))
-        return a == b;
+        return false;
 
     const auto difference = std::abs (a - b);
     return difference <= std::numeric_limits<Type>::min()

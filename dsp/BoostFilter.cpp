@@ -60,8 +60,8 @@ void BoostFilter::process (juce::dsp::AudioBlock<float> block, const Settings& s
     if (numSamples == 0)
         return;
 
-    const auto still = (startHz == endHz && startGainDb == endGainDb && startQ == endQ)
-                    || (approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb) && approximatelyEqual (startQ, endQ));
+    const auto still = approximatelyEqual (startHz, endHz) && approximatelyEqual (startGainDb, endGainDb)
+                    && approximatelyEqual (startQ, endQ);
 
     if (still)
     {

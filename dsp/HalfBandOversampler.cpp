@@ -265,7 +265,7 @@ void HalfBandOversampler::Paths::design (float transitionWidth, float stopbandDb
 
     for (int k = 0; k < numSections; ++k)
     {
-        const auto direct = k < total ? alphas[(size_t) k] : 0.0f;
+        const auto direct = alphas[(size_t) k];
         const auto delayed = k < delayedCount ? alphas[(size_t) (numSections + k)] : 0.0f;
 
         for (int pair = 0; pair < 2; ++pair)
@@ -315,21 +315,12 @@ void HalfBandOversampler::prepare (int channels, int stageCount, int maximumBloc
     latency = uncompensated + fraction;
     fractionalDelay = fraction > 0.0f;
 
-    // The delay line's own split of the delay into a whole and a fractional part.
-    auto whole = (int) std::floor (fraction);
-    auto part = fraction - (float) whole;
-
-    if (part < 0.618f && whole >= 1)
-    {
-        part++;
-        whole--;
-    }
-
-    jassert (whole == 0);
+    // Below 1.618 the framework's delay line takes all of it as its fractional part.
+    jassert (fraction < 1.618f);
     fractional.assign ((size_t) (5 * numPairs), 0.0f);
 
     for (int pair = 0; pair < numPairs; ++pair)
-        fractional[(size_t) (5 * pair)] = (1 - part) / (1 + part);
+        fractional[(size_t) (5 * pair)] = (1 - fraction) / (1 + fraction);
 
     // The framework's stages at maximum quality: the first with the narrowest transitions,
     // each further one with 10 dB less attenuation.

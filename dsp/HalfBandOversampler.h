@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/ThiranDelayLine.h"
-
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>

@@ -35,7 +35,7 @@ void QualitySwitch::stop() noexcept
 
 void QualitySwitch::turnRound() noexcept
 {
-    if (! canTurnRound())
+    if (! isOutgoingRunning())
         return;
 
     const auto time = position;

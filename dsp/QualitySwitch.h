@@ -28,9 +28,6 @@ public:
         whole samples. */
     void start (int outgoingLatency, int incomingLatency) noexcept;
 
-    /** Whether the switch can still turn round: the outgoing path is still running. */
-    bool canTurnRound() const noexcept { return position < fadeEnd; }
-
     /** Turns a running switch round: outgoing and incoming change places and the gain goes
         back from where it stands. While the incoming path is still settling, and so not yet
         heard, the switch ends, except that an outgoing path already sliding slides back. */
@@ -41,8 +38,9 @@ public:
 
     bool isRunning() const noexcept { return position < end; }
 
-    /** Whether the outgoing path still runs: until the fade is over. */
-    bool needsOutgoing() const noexcept { return position < fadeEnd; }
+    /** Whether the outgoing path still runs, until the fade is over: only so long can the
+        switch turn round. */
+    bool isOutgoingRunning() const noexcept { return position < fadeEnd; }
 
     /** How many of the next block's first `numSamples` samples still fade. */
     int fadeSamplesLeftIn (int numSamples) const noexcept { return juce::jlimit (0, juce::jmax (0, numSamples), fadeEnd - position); }
@@ -63,9 +61,6 @@ public:
     /** The lower of the two latencies, and the alignment of the path that has it. */
     int getLowerLatency() const noexcept { return juce::jmin (outgoingLatency, incomingLatency); }
     float lowerAlignmentAt (int index) const noexcept { return alignmentAt (index, outgoingLatency < incomingLatency); }
-
-    int getOutgoingLatency() const noexcept { return outgoingLatency; }
-    int getIncomingLatency() const noexcept { return incomingLatency; }
 
     /** Moves the position on by a block. */
     void advance (int numSamples) noexcept;

@@ -127,8 +127,15 @@ void ScatterEQ::process (juce::dsp::AudioBlock<float> block, const Settings& set
         {
             const auto length = juce::jmin ((size_t) segmentLength, numSamples - start);
             const auto from = amountRamp.getCurrentValue();
-            amount = 0.5f * (from + amountRamp.skip ((int) length));
-            rebuild();
+            const auto next = 0.5f * (from + amountRamp.skip ((int) length));
+
+            // Once the ramp has arrived, the same amount again draws the same bands.
+            if (next != amount || dirty)
+            {
+                amount = next;
+                rebuild();
+            }
+
             filterRange (block, start, length);
         }
 

@@ -207,9 +207,7 @@ void SnapCompressor::process (juce::dsp::AudioBlock<float> block) noexcept
 
     // Per sample, the curve moves from its start towards its end values; standing still, the
     // steps are zero and the values exactly those of the end.
-    const auto still = endCurve.ratio == startCurve.ratio && endCurve.thresholdDb == startCurve.thresholdDb
-                    && endCurve.makeUpDb == startCurve.makeUpDb;
-    const float perSample = numSamples > 0 && ! still ? 1.0f / (float) numSamples : 0.0f;
+    const float perSample = numSamples > 0 ? 1.0f / (float) numSamples : 0.0f;
     const float ratioStep = (endCurve.ratio - startCurve.ratio) * perSample;
     const float thresholdStep = (endCurve.thresholdDb - startCurve.thresholdDb) * perSample;
     const float makeUpStep = (endCurve.makeUpDb - startCurve.makeUpDb) * perSample;
