@@ -18,8 +18,7 @@ void LowCut::prepare (const juce::dsp::ProcessSpec& spec)
 
     frequency = 0.0f;
     cleared = true;
-    glide.reset (sampleRate, 0.02);
-    presence.reset (sampleRate, 0.02);
+    state.prepare (sampleRate);
     fresh = true;
 }
 
@@ -46,34 +45,13 @@ void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settin
     const auto frequencyHz = settings.frequencyHz;
 
     // Off and at rest, its memory already cleared: nothing changes.
-    if (cleared && ! fresh && frequencyHz < 20.0f && ! presence.isSmoothing() && presence.getCurrentValue() == 0.0f)
+    if (cleared && ! fresh && frequencyHz < 20.0f && state.isOff())
         return;
 
-    const auto on = frequencyHz >= 20.0f;
-    const auto wasIdle = ! presence.isSmoothing() && presence.getCurrentValue() == 0.0f;
+    state.follow (frequencyHz, fresh);
+    fresh = false;
 
-    presence.setTargetValue (on ? 1.0f : 0.0f);
-
-    if (fresh || (on && wasIdle))
-    {
-        // Nothing to move from: it starts at its frequency.
-        glide.setCurrentAndTargetValue (frequencyHz);
-
-        if (fresh)
-            presence.setCurrentAndTargetValue (presence.getTargetValue());
-
-        fresh = false;
-    }
-    else if (on)
-    {
-        // Off, it fades out at the frequency it had.
-        if (std::abs (frequencyHz - glide.getTargetValue()) <= 0.01f * glide.getTargetValue() && ! glide.isSmoothing())
-            glide.setCurrentAndTargetValue (frequencyHz);
-        else
-            glide.setTargetValue (frequencyHz);
-    }
-
-    if (! presence.isSmoothing() && presence.getCurrentValue() == 0.0f)
+    if (state.isOff())
     {
         // Off: fresh memory for the next time it comes on, so it starts without a click.
         for (auto& filter : filters)
@@ -84,6 +62,8 @@ void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settin
     }
 
     const auto numSamples = block.getNumSamples();
+    auto& glide = state.glide;
+    auto& presence = state.presence;
 
     if (! glide.isSmoothing() && ! presence.isSmoothing())
     {
@@ -101,14 +81,9 @@ void LowCut::process (juce::dsp::AudioBlock<float> block, const Settings& settin
         const auto length = juce::jmin ((size_t) segmentLength, numSamples - start);
 
         if (glide.isSmoothing())
-        {
-            const auto from = glide.getCurrentValue();
-            setFrequency (0.5f * (from + glide.skip ((int) length)));
-        }
+            setFrequency (state.segmentFrequency ((int) length));
         else if (std::abs (glide.getCurrentValue() - frequency) >= 0.25f)
-        {
             setFrequency (glide.getCurrentValue());
-        }
 
         const auto moving = presence.isSmoothing();
 

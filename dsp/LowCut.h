@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/LinearRamp.h"
+#include "dsp/SwitchedGlide.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -50,9 +50,8 @@ private:
     double sampleRate = 44100.0;
     float frequency = 0.0f;
     bool fresh = true;
-    bool cleared = true;          // the filters' memory is clear
-    LinearRamp glide { 0.0f };    // the frequency, Hz
-    LinearRamp presence { 0.0f }; // 1 filtered, 0 plain
+    bool cleared = true; // the filters' memory is clear
+    SwitchedGlide state;
 };
 
 } // namespace brulator::dsp

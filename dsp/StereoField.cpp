@@ -14,9 +14,8 @@ void StereoField::prepare (const juce::dsp::ProcessSpec& spec)
 
     width.reset (sampleRate, 0.02);
     width.setCurrentAndTargetValue (1.0f);
-    bassMonoGlide.reset (sampleRate, 0.02);
-    bassMonoPresence.reset (sampleRate, 0.02);
-    bassMonoPresence.setCurrentAndTargetValue (0.0f);
+    bassMono.prepare (sampleRate);
+    bassMono.presence.setCurrentAndTargetValue (0.0f);
 
     correlationCoefficient = (float) std::exp (-1.0 / (0.3 * sampleRate));
     energyCoefficient = (float) std::exp (-1.0 / (0.05 * sampleRate));
@@ -45,41 +44,21 @@ void StereoField::setBassMonoFrequency (float frequencyHz) noexcept
 
 void StereoField::followBassMono (float bassMonoHz) noexcept
 {
-    const auto on = bassMonoHz >= 20.0f;
-    const auto wasIdle = ! bassMonoPresence.isSmoothing() && bassMonoPresence.getCurrentValue() == 0.0f;
-
     // Off and idle since a block before, which left the side filter's memory cleared.
-    if (! on && wasIdle && ! bassMonoActive && ! fresh)
+    if (bassMonoHz < 20.0f && bassMono.isOff() && ! bassMonoActive && ! fresh)
         return;
 
-    bassMonoPresence.setTargetValue (on ? 1.0f : 0.0f);
-
-    if (fresh || (on && wasIdle))
-    {
-        bassMonoGlide.setCurrentAndTargetValue (bassMonoHz);
-
-        if (fresh)
-            bassMonoPresence.setCurrentAndTargetValue (bassMonoPresence.getTargetValue());
-    }
-    else if (on)
-    {
-        if (std::abs (bassMonoHz - bassMonoGlide.getTargetValue()) <= 0.01f * bassMonoGlide.getTargetValue()
-            && ! bassMonoGlide.isSmoothing())
-            bassMonoGlide.setCurrentAndTargetValue (bassMonoHz);
-        else
-            bassMonoGlide.setTargetValue (bassMonoHz);
-    }
-
-    bassMonoActive = bassMonoPresence.isSmoothing() || bassMonoPresence.getCurrentValue() != 0.0f;
+    bassMono.follow (bassMonoHz, fresh);
+    bassMonoActive = ! bassMono.isOff();
 
     if (! bassMonoActive)
     {
         // Off: fresh memory for the next time it comes on, so it starts without a click.
         sideFilter.reset();
     }
-    else if (! bassMonoGlide.isSmoothing() && std::abs (bassMonoGlide.getCurrentValue() - bassMonoFrequency) >= 0.25f)
+    else if (! bassMono.glide.isSmoothing() && std::abs (bassMono.glide.getCurrentValue() - bassMonoFrequency) >= 0.25f)
     {
-        setBassMonoFrequency (bassMonoGlide.getCurrentValue());
+        setBassMonoFrequency (bassMono.glide.getCurrentValue());
     }
 }
 
@@ -111,26 +90,23 @@ void StereoField::process (juce::dsp::AudioBlock<float> block, const Settings& s
 
         valid = energy > 1.0e-8f;
         width.skip (numSamples);
-        bassMonoGlide.skip (numSamples);
-        bassMonoPresence.skip (numSamples);
+        bassMono.glide.skip (numSamples);
+        bassMono.presence.skip (numSamples);
         return;
     }
 
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
 
-    if (bassMonoActive && (bassMonoGlide.isSmoothing() || bassMonoPresence.isSmoothing()))
+    if (bassMonoActive && (bassMono.glide.isSmoothing() || bassMono.presence.isSmoothing()))
     {
         // Moving: the side filter's frequency is taken every segment, at its middle.
         for (int start = 0; start < numSamples; start += segmentLength)
         {
             const auto length = juce::jmin (segmentLength, numSamples - start);
 
-            if (bassMonoGlide.isSmoothing())
-            {
-                const auto from = bassMonoGlide.getCurrentValue();
-                setBassMonoFrequency (0.5f * (from + bassMonoGlide.skip (length)));
-            }
+            if (bassMono.glide.isSmoothing())
+                setBassMonoFrequency (bassMono.segmentFrequency (length));
 
             processRange (left, right, start, length);
         }
@@ -152,8 +128,8 @@ void StereoField::processRange (float* left, float* right, int start, int length
 {
     const auto step = 1.0f - correlationCoefficient;
     const auto energyStep = 1.0f - energyCoefficient;
-    const auto crossfading = bassMonoPresence.isSmoothing();
-    const auto filtering = bassMonoActive && bassMonoPresence.getCurrentValue() != 0.0f; // not faded out within the block
+    const auto crossfading = bassMono.presence.isSmoothing();
+    const auto filtering = bassMonoActive && bassMono.presence.getCurrentValue() != 0.0f; // not faded out within the block
 
     // At unity width without bass mono the pair passes bit-exact rather than through a mid/side
     // round trip, so that a dry mix stays the delayed input and its delta stays silent.
@@ -171,7 +147,7 @@ void StereoField::processRange (float* left, float* right, int start, int length
 
             if (crossfading)
             {
-                const auto share = bassMonoPresence.getNextValue();
+                const auto share = bassMono.presence.getNextValue();
                 side += share * (sideFilter.processSample (side) - side);
             }
             else if (filtering)

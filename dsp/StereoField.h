@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/LinearRamp.h"
+#include "dsp/SwitchedGlide.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -55,8 +56,7 @@ private:
     float bassMonoFrequency = 0.0f;
     bool bassMonoActive = false;
     bool fresh = true;
-    LinearRamp bassMonoGlide { 0.0f };    // Hz
-    LinearRamp bassMonoPresence { 0.0f }; // 1 filtered side, 0 plain side
+    SwitchedGlide bassMono; // its share: 1 filtered side, 0 plain side
     float correlationCoefficient = 0.0f;
     float energyCoefficient = 0.0f;
     float crossProduct = 0.0f;
