@@ -237,12 +237,15 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numB
     if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
         numBytes = (size_t) (zero - utf8);
 
-    if (numBytes == 0 || numBytes > maxXmlBytes
-        || ! isStrictUtf8 (utf8, numBytes)
-        || ! PlainXmlScanner (utf8, numBytes).isAcceptable())
+    if (numBytes == 0 || numBytes > maxXmlBytes)
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
+    const auto text = textFromOutside (utf8, numBytes);
+
+    if (! text.has_value() || ! PlainXmlScanner (utf8, numBytes).isAcceptable())
+        return {};
+
+    return juce::parseXML (*text);
 }
 
 std::unique_ptr<juce::XmlElement> parseBoundedXmlFile (const juce::File& file, size_t maxBytes)

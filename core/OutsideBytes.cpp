@@ -137,6 +137,27 @@ std::optional<juce::String> textFromOutside (const char* terminated)
     return textFromOutside (terminated, std::strlen (terminated));
 }
 
+ProgramArguments argumentsFromOutside (int argc, const char* const* argv)
+{
+    ProgramArguments arguments;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto text = textFromOutside (argv[i]);
+
+        if (! text.has_value())
+        {
+            arguments.refused = i;
+            arguments.texts.clear();
+            break;
+        }
+
+        arguments.texts.add (*text);
+    }
+
+    return arguments;
+}
+
 std::optional<juce::String> environmentText (const char* name, const juce::String& whenUnset)
 {
     const auto* value = std::getenv (name);

@@ -30,6 +30,15 @@ std::optional<juce::String> textFromOutside (const char* bytes, size_t numBytes)
 /** The same for a zero-terminated string; nothing for null. */
 std::optional<juce::String> textFromOutside (const char* terminated);
 
+/** A program's arguments after its name, as text. */
+struct ProgramArguments
+{
+    juce::StringArray texts;
+    int refused = 0; // the position, from 1, of the first that is not strict UTF-8; 0 if none
+};
+
+ProgramArguments argumentsFromOutside (int argc, const char* const* argv);
+
 /** The value of an environment variable: `whenUnset` when it is not set, nothing when its
     value is not strict UTF-8. */
 std::optional<juce::String> environmentText (const char* name, const juce::String& whenUnset = {});

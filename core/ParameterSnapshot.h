@@ -17,7 +17,8 @@ struct ParameterSnapshot
     {
         // A host can hand a parameter NaN; once inside a ramp or a filter it would stay there
         // for good, so such a value reads as the parameter's default. Chosen rather than
-        // branched on, from contiguous defaults: a snapshot is taken every block.
+        // branched on, from contiguous defaults: under automation a snapshot is taken every
+        // block.
         static constexpr auto defaults = []
         {
             std::array<float, params::numParams> table {};

@@ -21,20 +21,13 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray arguments;
+    const auto arguments = brulator::argumentsFromOutside (argc, argv);
 
-    for (int i = 1; i < argc; ++i)
+    if (arguments.refused != 0)
     {
-        const auto text = brulator::textFromOutside (argv[i]);
-
-        if (! text.has_value())
-        {
-            std::cerr << "argument " << i << " is not UTF-8 text\n";
-            return 1;
-        }
-
-        arguments.add (*text);
+        std::cerr << "argument " << arguments.refused << " is not UTF-8 text\n";
+        return 1;
     }
 
-    return brulator::render::RenderTool::run (arguments, std::cout, std::cerr);
+    return brulator::render::RenderTool::run (arguments.texts, std::cout, std::cerr);
 }

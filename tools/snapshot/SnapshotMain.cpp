@@ -137,22 +137,18 @@ int main (int argc, char** argv)
     const juce::StringArray takesValue { "--scale", "--program", "--ticks", "--sine", "--set",
                                          "--audio", "--component", "--crop", "--notice" };
 
-    // An argument becomes text only when it is strict UTF-8.
-    std::vector<juce::String> args ((size_t) argc);
+    // An argument becomes text only when it is strict UTF-8; indexed as argv is.
+    const auto arguments = brulator::argumentsFromOutside (argc, argv);
+
+    if (arguments.refused != 0)
+        return fail ("argument " + juce::String (arguments.refused) + " is not UTF-8 text");
+
+    auto args = arguments.texts;
+    args.insert (0, {});
 
     for (int i = 1; i < argc; ++i)
     {
-        const auto text = brulator::textFromOutside (argv[i]);
-
-        if (! text.has_value())
-            return fail ("argument " + juce::String (i) + " is not UTF-8 text");
-
-        args[(size_t) i] = *text;
-    }
-
-    for (int i = 1; i < argc; ++i)
-    {
-        const auto arg = args[(size_t) i];
+        const auto arg = args[i];
 
         if (! arg.startsWith ("--"))
         {
@@ -165,7 +161,7 @@ int main (int argc, char** argv)
 
         if (arg == "--scale")
         {
-            const auto value = numberIn (args[(size_t) ++i], 0.75, 2.0);
+            const auto value = numberIn (args[++i], 0.75, 2.0);
 
             if (! value.has_value())
                 return fail ("--scale needs a number from 0.75 to 2");
@@ -174,7 +170,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--program")
         {
-            const auto value = numberIn<juce::int64> (args[(size_t) ++i], 0, std::numeric_limits<int>::max());
+            const auto value = numberIn<juce::int64> (args[++i], 0, std::numeric_limits<int>::max());
 
             if (! value.has_value())
                 return fail ("--program needs a whole number");
@@ -183,7 +179,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--ticks")
         {
-            const auto value = numberIn<juce::int64> (args[(size_t) ++i], 0, 100000);
+            const auto value = numberIn<juce::int64> (args[++i], 0, 100000);
 
             if (! value.has_value())
                 return fail ("--ticks needs a whole number from 0 to 100000");
@@ -192,7 +188,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--sine")
         {
-            const auto value = RenderTool::parseNumber<double> (args[(size_t) ++i]);
+            const auto value = RenderTool::parseNumber<double> (args[++i]);
 
             if (! value.has_value() || ! (*value > 0.0 && *value < 24000.0))
                 return fail ("--sine needs a frequency below 24000 Hz");
@@ -201,7 +197,7 @@ int main (int argc, char** argv)
         }
         else if (arg == "--set")
         {
-            const auto setting = args[(size_t) ++i];
+            const auto setting = args[++i];
             const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
             const auto value = RenderTool::parseNumber<double> (setting.fromFirstOccurrenceOf ("=", false, false).trim());
 
@@ -216,7 +212,7 @@ int main (int argc, char** argv)
         else if (arg == "--crop")
         {
             juce::StringArray parts;
-            parts.addTokens (args[(size_t) ++i], ",", {});
+            parts.addTokens (args[++i], ",", {});
             std::optional<int> numbers[4];
 
             for (int p = 0; p < 4 && parts.size() == 4; ++p)
@@ -227,9 +223,9 @@ int main (int argc, char** argv)
 
             crop = juce::Rectangle<int> (*numbers[0], *numbers[1], *numbers[2], *numbers[3]);
         }
-        else if (arg == "--audio")     audioFile = args[(size_t) ++i];
-        else if (arg == "--component") component = args[(size_t) ++i];
-        else if (arg == "--notice")    notice = args[(size_t) ++i];
+        else if (arg == "--audio")     audioFile = args[++i];
+        else if (arg == "--component") component = args[++i];
+        else if (arg == "--notice")    notice = args[++i];
         else if (arg == "--simple")    simple = true;
         else if (arg == "--noise")     noise = true;
         else if (arg == "--settings")  openSettings = true;
