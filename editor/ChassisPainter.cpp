@@ -137,41 +137,51 @@ void ChassisPainter::paint (juce::Graphics& g, const Frame& frame)
             return image;
         });
         cacheKey = key;
+        cutTiles();
     }
 
     drawCache (g, pixelScale);
     paintLiveLayers (g, frame);
 }
 
-void ChassisPainter::drawCache (juce::Graphics& g, float pixelScale) const
+void ChassisPainter::cutTiles()
 {
-    // In tiles, only those the repaint reaches: the framework clips an image to the repainted
-    // rectangles over the whole of the image, so a few small ones far apart would cost the
-    // window's height in every frame. The image is opaque: tiles drawn side by side copy the
-    // same pixels as the whole image.
+    // In tiles, so that a paint draws only those the repaint reaches: the framework clips an
+    // image to the repainted rectangles over the whole of the image, so a few small ones far
+    // apart would cost the window's height in every frame. The image is opaque: tiles drawn
+    // side by side copy the same pixels as the whole image.
     constexpr int tile = 256;
-    const auto unscaled = brulator::approximatelyEqual (pixelScale, 1.0f);
-    const juce::Graphics::ScopedSaveState saved (g);
-
-    // Whole output pixels either way: nearest pixels keep a tile's own rounding out of it.
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    tiles.clear();
 
     for (int y = 0; y < cache.getHeight(); y += tile)
     {
         for (int x = 0; x < cache.getWidth(); x += tile)
         {
             const juce::Rectangle<int> pixels (x, y, juce::jmin (tile, cache.getWidth() - x), juce::jmin (tile, cache.getHeight() - y));
-
-            if (! g.clipRegionIntersects ((pixels.toFloat() / pixelScale).getSmallestIntegerContainer()))
-                continue;
-
-            const auto part = cache.getClippedImage (pixels);
-
-            if (unscaled)
-                g.drawImageAt (part, x, y);
-            else
-                g.drawImageTransformed (part, juce::AffineTransform::translation ((float) x, (float) y).scaled (1.0f / pixelScale));
+            tiles.push_back ({ pixels, cache.getClippedImage (pixels) });
         }
+    }
+}
+
+void ChassisPainter::drawCache (juce::Graphics& g, float pixelScale) const
+{
+    const auto unscaled = brulator::approximatelyEqual (pixelScale, 1.0f);
+    const juce::Graphics::ScopedSaveState saved (g);
+
+    // Whole output pixels either way: nearest pixels keep a tile's own rounding out of it.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    for (const auto& part : tiles)
+    {
+        if (! g.clipRegionIntersects ((part.pixels.toFloat() / pixelScale).getSmallestIntegerContainer()))
+            continue;
+
+        const auto x = part.pixels.getX(), y = part.pixels.getY();
+
+        if (unscaled)
+            g.drawImageAt (part.image, x, y);
+        else
+            g.drawImageTransformed (part.image, juce::AffineTransform::translation ((float) x, (float) y).scaled (1.0f / pixelScale));
     }
 }
 

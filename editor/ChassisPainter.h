@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace brulator
 {
 
@@ -57,7 +59,11 @@ public:
     void paint (juce::Graphics& g, const Frame& frame);
 
     /** Forgets the cached layers; the next paint builds them again. */
-    void invalidate() noexcept { cache = {}; }
+    void invalidate() noexcept
+    {
+        cache = {};
+        tiles.clear();
+    }
 
     /** The layers that do not change while the frame's geometry, mode and theme stay. */
     static void paintStaticLayers (juce::Graphics& g, const Frame& frame);
@@ -90,6 +96,7 @@ private:
     };
 
     static CacheKey keyOf (const Frame& frame, float pixelScale);
+    void cutTiles();
     void drawCache (juce::Graphics& g, float pixelScale) const;
     static juce::String textOf (const CacheKey& key);
 
@@ -104,8 +111,16 @@ private:
     static void paintWindowOutline (juce::Graphics&, int canvasHeight);
     static void paintDialCaptions (juce::Graphics&, const Frame&);
 
+    /** A part of the cache, and the output pixels it covers. */
+    struct Tile
+    {
+        juce::Rectangle<int> pixels;
+        juce::Image image;
+    };
+
     CacheKey cacheKey;
     juce::Image cache;
+    std::vector<Tile> tiles;
 };
 
 } // namespace brulator

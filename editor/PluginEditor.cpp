@@ -396,26 +396,24 @@ juce::Point<int> BrulatorEditor::windowSizeFor (float scale, bool simple) noexce
 
 float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple) noexcept
 {
-    if (area.getWidth() < 320 || area.getHeight() < 240)
-        return maxScale;
-
-    const auto h0 = (float) (simple ? canvasHeightSimple : canvasHeightNormal);
-    return juce::jmax (minScale, juce::jmin ((float) area.getWidth() * 0.98f / 1200.0f,
-                                             (float) area.getHeight() * 0.95f / h0));
+    return displayMaximum (area, simple, {});
 }
 
 float BrulatorEditor::displayMaximum (juce::Rectangle<int> area, bool simple, juce::Point<int> frame) noexcept
 {
-    const auto dm = displayMaximum (area, simple);
-
-    if (area.getWidth() < 320 || area.getHeight() < 240 || (frame.x <= 0 && frame.y <= 0))
-        return dm;
+    if (area.getWidth() < 320 || area.getHeight() < 240)
+        return maxScale;
 
     // The window around the editor has to fit as well, in the same share of the display that
     // the editor alone may take, so that a window placed for a smaller size still fits.
+    const auto width = (float) area.getWidth() * 0.98f, height = (float) area.getHeight() * 0.95f;
     const auto h0 = (float) (simple ? canvasHeightSimple : canvasHeightNormal);
-    return juce::jmax (minScale, juce::jmin (dm, ((float) area.getWidth() * 0.98f - (float) frame.x) / (float) canvasWidth,
-                                             ((float) area.getHeight() * 0.95f - (float) frame.y) / h0));
+    auto fitted = juce::jmin (width / (float) canvasWidth, height / h0);
+
+    if (frame.x > 0 || frame.y > 0)
+        fitted = juce::jmin (fitted, (width - (float) frame.x) / (float) canvasWidth, (height - (float) frame.y) / h0);
+
+    return juce::jmax (minScale, fitted);
 }
 
 juce::Point<int> BrulatorEditor::hostFrame() const

@@ -23,6 +23,22 @@ juce::String HeroLayerCache::Key::toString() const
     return juce::String::toHexString ((juce::int64) bits) + "/" + juce::String (width) + "x" + juce::String (height) + "/" + text;
 }
 
+const juce::String& HeroLayerCache::idOf (const char* name, const Key& key) const
+{
+    // The intensity bit for bit, as its text in the id tells any two values apart.
+    const auto sameIntensity = std::memcmp (&key.intensity, &madeKey.intensity, sizeof (float)) == 0;
+
+    if (madeId.isEmpty() || madeName != name || ! sameIntensity || key.width != madeKey.width || key.height != madeKey.height
+        || key.text != madeKey.text)
+    {
+        madeId = juce::String (name) + "/" + key.toString();
+        madeName = name;
+        madeKey = key;
+    }
+
+    return madeId;
+}
+
 juce::Rectangle<int> HeroLayerCache::aligned (juce::Rectangle<float> area)
 {
     const auto down = [] (float x) { return 4 * (int) std::floor (x / 4.0f); };

@@ -41,7 +41,7 @@ public:
     void draw (juce::Graphics& g, const char* name, juce::Rectangle<int> area, const PixelGrid& grid, const Key& key,
                bool keep, bool stretch, Layers&& layers)
     {
-        const auto id = idOf (name, key);
+        const auto& id = idOf (name, key);
         const auto bounds = area.toFloat();
 
         if (! kept.holds (id, bounds, grid, stretch))
@@ -75,9 +75,14 @@ public:
     static juce::Rectangle<int> aligned (juce::Rectangle<float> area);
 
 private:
-    static juce::String idOf (const char* name, const Key& key) { return juce::String (name) + "/" + key.toString(); }
+    /** The kept pixels' id for this run and key, made again only when either changes. */
+    const juce::String& idOf (const char* name, const Key& key) const;
 
     KeptImage kept;
+
+    // The last id made, and what from.
+    mutable juce::String madeId, madeName;
+    mutable Key madeKey;
 };
 
 } // namespace brulator::ui

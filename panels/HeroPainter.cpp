@@ -265,6 +265,11 @@ void HeroPainter::paint (juce::Graphics& g, const Values& v, const juce::String&
         bezelFrame.clear();
         bezelTint.clear();
     }
+    else
+    {
+        // The glass the open area was found in is kept no longer: nor is it held here.
+        openArea = {};
+    }
 }
 
 juce::Rectangle<int> HeroPainter::motionArea (const Values& v)
@@ -280,8 +285,13 @@ bool HeroPainter::motionRegions (const Values& v, const juce::String& valueText,
     const HeroLayerCache::Key glassKey { v.intensity, v.width, v.height, valueText };
     const auto* glass = glassLayers.keptFor ("glass", glassArea (v), grid, glassKey);
 
+    // Nothing kept to look through: the open area was found in older pixels, which need not
+    // stay held for it.
     if (glass == nullptr)
+    {
+        openArea = {};
         return false;
+    }
 
     if (openArea.glass != glass->getImage() || openArea.grid != grid || openArea.centre != v.centre)
         findOpenArea (*glass, v.centre);

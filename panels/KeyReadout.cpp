@@ -273,8 +273,7 @@ void KeyReadout::paint (juce::Graphics& g)
     drawTrackedText (g, "NOTE", c.withHeight (juce::jmin (c.getHeight(), 12.0f)), TypeRole::micro,
                      juce::Justification::centredLeft);
 
-    auto row = textRow();
-    const auto note = row.removeFromLeft (juce::jmin (row.getWidth(), 40.0f));
+    const auto note = noteColumn();
 
     g.setColour (detected ? colours.textSecondary.interpolatedWith (colours.textPrimary, confidence) : colours.textSecondary);
     drawTrackedText (g, noteText, note, TypeRole::module, juce::Justification::centredLeft);
@@ -282,7 +281,8 @@ void KeyReadout::paint (juce::Graphics& g)
     if (detected)
     {
         g.setColour (colours.textTertiary.interpolatedWith (colours.textSecondary, confidence));
-        drawTrackedText (g, centsText (cents), row, TypeRole::micro, juce::Justification::centredRight);
+        drawTrackedText (g, centsText (cents), textRow().withTrimmedLeft (note.getWidth()), TypeRole::micro,
+                         juce::Justification::centredRight);
     }
 
     // The ring stands 4 px outside what it surrounds; the readout has only 2 px beside its

@@ -573,14 +573,22 @@ void SpectrumPanel::paintBackdrop (juce::Graphics& g, const Frame& f)
 {
     // The well's gradients are most of a frame's cost and never move: they are kept over whole
     // output pixels and copied.
-    const auto key = juce::String ("spectrum/") + juce::String (getWidth()) + "x" + juce::String (getHeight())
-                   + (expanded ? "/expanded" : "");
+    const juce::Point<int> size (getWidth(), getHeight());
+
+    if (backdropKey.isEmpty() || size != backdropSize || expanded != backdropExpanded)
+    {
+        backdropKey = juce::String ("spectrum/") + juce::String (size.x) + "x" + juce::String (size.y)
+                    + (expanded ? "/expanded" : "");
+        backdropSize = size;
+        backdropExpanded = expanded;
+    }
+
     const auto area = getLocalBounds().toFloat();
     const auto grid = PixelGrid::of (*this, g);
 
-    if (! backdrop.holds (key, area, grid, context->isResizing()))
+    if (! backdrop.holds (backdropKey, area, grid, context->isResizing()))
     {
-        backdrop.keep (key, area, grid, [this, &f] (juce::Graphics& layer)
+        backdrop.keep (backdropKey, area, grid, [this, &f] (juce::Graphics& layer)
         {
             paintTopEdge (layer);
             paintWell (layer, f);

@@ -183,6 +183,9 @@ private:
     // Reused every frame: the edge, well and scale painted once per size, mode and pixel
     // scale; the curves' storage, the marker's glows and the label's text.
     KeptImage backdrop;
+    juce::Point<int> backdropSize;
+    bool backdropExpanded = false;
+    juce::String backdropKey;   // made from the two above
 
     // What the last tick changed: everything, or only `changedArea`.
     std::unique_ptr<Frame> tickFrame;

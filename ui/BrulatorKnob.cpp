@@ -147,9 +147,7 @@ BrulatorKnob::BrulatorKnob (UIContext& contextToUse, int rowToBind, Size sizeOpt
     });
     parameterChanged();
 
-    DialInput::Settings settings;
-    settings.undoName = binding->getDisplayName();
-    input = std::make_unique<DialInput> (*this, *context, *binding, settings);
+    input = std::make_unique<DialInput> (*this, *context, *binding, DialInput::Settings());
     input->takesPointerEdits = [this] { return takesMouseEdits(); };
     input->onValueChange = [this] {
         if (onValueChange != nullptr)

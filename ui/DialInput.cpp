@@ -35,7 +35,9 @@ bool DialInput::takesPointer() const
 
 void DialInput::beginUndoStep() const
 {
-    if (auto* undo = context.state.undoManager)
+    if (settings.undoName.isEmpty())
+        binding.beginUndoTransaction();
+    else if (auto* undo = context.state.undoManager)
         undo->beginNewTransaction (settings.undoName);
 }
 

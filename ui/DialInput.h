@@ -31,7 +31,7 @@ public:
         float dragPixelsPerRange = 220.0f;
         float fineDragPixelsPerRange = 900.0f;
 
-        /** The undo step a press opens. */
+        /** The name of the undo step a press opens; without one, the parameter's. */
         juce::String undoName;
 
         /** Whether a wheel step and a double-click reset each open an undo step of their own;

@@ -7,6 +7,7 @@
 #include "ui/TrackedText.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brulator::ui
 {
@@ -111,21 +112,36 @@ void GlassPanel::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+bool GlassPanel::BaseInputs::operator== (const BaseInputs& other) const noexcept
+{
+    // Bit for bit, so that the key is made again for any value its text could tell apart.
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+    return width == other.width && height == other.height && same (hover, other.hover) && same (radius, other.radius)
+        && glass == other.glass && glassHover == other.glassHover;
+}
+
 void GlassPanel::drawKeptBase (juce::Graphics& g, const Frame& frame)
 {
     const auto& colours = ThemeManager::getInstance().color;
+    const BaseInputs inputs { getWidth(), getHeight(), frame.hover, frame.radius, colours.glass.getARGB(),
+                              colours.glassHover.getARGB() };
 
-    // Exact values: the same inputs give the same floats, and any other value paints otherwise.
-    const auto key = "glass/" + juce::String (getWidth()) + "x" + juce::String (getHeight()) + "/"
-                     + juce::String (frame.hover, 7) + "/" + juce::String (frame.radius, 7) + "/"
-                     + juce::String::toHexString ((juce::int64) colours.glass.getARGB()) + "/"
-                     + juce::String::toHexString ((juce::int64) colours.glassHover.getARGB());
+    // Made again only when an input changes, not in every step of the breathing light.
+    if (baseKey.isEmpty() || ! (inputs == baseInputs))
+    {
+        // Exact values: the same inputs give the same floats, and any other value paints otherwise.
+        baseKey = "glass/" + juce::String (inputs.width) + "x" + juce::String (inputs.height) + "/"
+                  + juce::String (inputs.hover, 7) + "/" + juce::String (inputs.radius, 7) + "/"
+                  + juce::String::toHexString ((juce::int64) inputs.glass) + "/"
+                  + juce::String::toHexString ((juce::int64) inputs.glassHover);
+        baseInputs = inputs;
+    }
 
     // Everything the shadow and the lifted body can reach.
     const juce::Rectangle<float> extent ((float) -shadowMargin, (float) -shadowMargin - 2.0f,
                                          frame.w + 2.0f * (float) shadowMargin, frame.h + 2.0f * (float) shadowMargin + 2.0f);
 
-    keptBase.keep (key, extent, PixelGrid::of (*this, g), [this, &frame] (juce::Graphics& kept)
+    keptBase.keep (baseKey, extent, PixelGrid::of (*this, g), [this, &frame] (juce::Graphics& kept)
     {
         paintShadow (kept, frame);
         paintBody (kept, frame);

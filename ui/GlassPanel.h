@@ -72,7 +72,19 @@ private:
         image kept over whole output pixels. */
     void drawKeptBase (juce::Graphics&, const Frame&);
 
+    /** What the kept base is painted for. */
+    struct BaseInputs
+    {
+        int width = 0, height = 0;
+        float hover = 0, radius = 0;
+        juce::uint32 glass = 0, glassHover = 0;
+
+        bool operator== (const BaseInputs&) const noexcept;
+    };
+
     KeptImage keptBase;
+    BaseInputs baseInputs;
+    juce::String baseKey;   // made from baseInputs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlassPanel)
 };

@@ -16,10 +16,9 @@ PixelGrid PixelGrid::of (const juce::Component& component, float scale)
     grid.scale = scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
 
     // The transforms on the way down from the top-level component may leave this component's
-    // origin between two output pixels.
-    // How long a logical pixel of the component is in the top-level's pixels, measured over a
-    // long distance: over one pixel, float rounding at window coordinates would leave a tenth
-    // of a pixel of error in the position.
+    // origin between two output pixels. How long a logical pixel of the component is in the
+    // top-level's pixels is measured over a long distance: over one pixel, float rounding at
+    // window coordinates would leave a tenth of a pixel of error in the position.
     constexpr float span = 4096.0f;
     const auto* top = component.getTopLevelComponent();
     const auto origin = top->getLocalPoint (&component, juce::Point<float>());

@@ -7,8 +7,12 @@ namespace brulator::ui
 
 namespace
 {
-    juce::String twinOf (const juce::String& fileName)
+    // The @2x file drawn at this scale, or nothing: the twin serves scales above 1.25.
+    juce::String twinFor (const juce::String& fileName, float scale)
     {
+        if (! (scale > 1.25f) || ! fileName.containsChar ('.'))
+            return {};
+
         return fileName.upToLastOccurrenceOf (".", false, false) + "@2x" + fileName.fromLastOccurrenceOf (".", true, false);
     }
 } // namespace
@@ -20,8 +24,8 @@ juce::Image SpriteSheet::resolveImage (float scale) const
 
     auto& cache = AssetCache::getInstance();
 
-    if (scale > 1.25f && fileName.containsChar ('.'))
-        if (auto image = cache.image (twinOf (fileName)); image.isValid())
+    if (const auto twin = twinFor (fileName, scale); twin.isNotEmpty())
+        if (auto image = cache.image (twin); image.isValid())
             return image;
 
     return cache.image (fileName);
@@ -33,12 +37,10 @@ void SpriteSheet::prefetch (float scale) const
         return;
 
     auto& cache = AssetCache::getInstance();
+    const auto twin = twinFor (fileName, scale);
     int size = 0;
 
-    if (scale > 1.25f && fileName.containsChar ('.') && cache.resource (twinOf (fileName), size) != nullptr)
-        cache.prefetch (twinOf (fileName));
-    else
-        cache.prefetch (fileName);
+    cache.prefetch (twin.isNotEmpty() && cache.resource (twin, size) != nullptr ? twin : fileName);
 }
 
 void SpriteSheet::drawFrameInternal (juce::Graphics& g, int frame, juce::Rectangle<float> area, float opacity, bool fillAlpha) const
