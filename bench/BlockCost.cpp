@@ -14,7 +14,7 @@
 // blocks and one 512-sample block of the same noise, in turn, each in an instance prepared for
 // its size; the low percentiles of the rounds are the least disturbed by the machine's other work.
 
-#include "tools/render/OfflineRender.h"
+#include "BenchProcessors.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,25 +25,15 @@
 
 namespace
 {
-    std::unique_ptr<brulator::BrulatorProcessor> makeProcessor (int blockSize)
-    {
-        auto processor = std::make_unique<brulator::BrulatorProcessor>();
-        brulator::render::setParameter (*processor, "oversample", 1.0f);
-        processor->setRateAndBufferSizeDetails (48000.0, blockSize);
-        processor->prepareToPlay (48000.0, blockSize);
-        return processor;
-    }
+    using brulator::bench::makeProcessor;
+    using brulator::bench::stereoNoise;
 
     int timeRounds (int rounds)
     {
-        auto small = makeProcessor (32), large = makeProcessor (512);
-        juce::Random random (1);
-        juce::AudioBuffer<float> noise (2, 512), buffer (2, 512), piece (2, 32);
+        auto small = makeProcessor (1, 0, 32), large = makeProcessor (1, 0, 512);
+        const auto noise = stereoNoise (512);
+        juce::AudioBuffer<float> buffer (2, 512), piece (2, 32);
         juce::MidiBuffer midi;
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                noise.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
 
         using Clock = std::chrono::steady_clock;
         std::vector<double> smallTimes, largeTimes;
@@ -99,31 +89,10 @@ int main (int argc, char** argv)
     const auto blockSize = argc > 1 ? juce::jlimit (1, 8192, std::atoi (argv[1])) : 32;
     const auto numBlocks = argc > 2 ? juce::jmax (1, std::atoi (argv[2])) : 2000;
     const auto patch = argc > 3 ? juce::jlimit (0, 2, std::atoi (argv[3])) : 0;
-    constexpr double sampleRate = 48000.0;
-
-    brulator::BrulatorProcessor processor;
-    brulator::render::setParameter (processor, "oversample", 1.0f);
-
-    if (patch >= 1)
-        brulator::render::setParameter (processor, "brule", 100.0f);
-
-    if (patch >= 2)
-        for (auto [id, value] : { std::pair { "pitch", -7.0f }, { "pitchMode", 2.0f }, { "pitchBlend", 100.0f },
-                                  { "scatterOn", 1.0f }, { "scatterAmt", 70.0f }, { "width", 150.0f },
-                                  { "bassMono", 120.0f }, { "lfoFreqOn", 1.0f }, { "lfoVolOn", 1.0f },
-                                  { "lfoPanOn", 1.0f }, { "lfoBruleOn", 1.0f }, { "lfoRate", 7.0f } })
-            brulator::render::setParameter (processor, id, value);
-
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    juce::Random random (1);
-    juce::AudioBuffer<float> noise (2, 4096), buffer (2, blockSize);
+    auto processor = makeProcessor (1, patch, blockSize);
+    const auto noise = stereoNoise (4096);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
 
     int position = 0;
     double sum = 0.0;
@@ -135,7 +104,7 @@ int main (int argc, char** argv)
                 buffer.setSample (ch, i, noise.getSample (ch, (position + i) % noise.getNumSamples()));
 
         position = (position + blockSize) % noise.getNumSamples();
-        processor.processBlock (buffer, midi);
+        processor->processBlock (buffer, midi);
         sum += buffer.getSample (0, 0);
     }
 

@@ -36,9 +36,9 @@
 #include "panels/SpectrumPanel.h"
 #include "tools/snapshot/EditorSnapshot.h"
 
-#include <benchmark/benchmark.h>
+#include "EditorBenchSupport.h"
 
-#include <malloc.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,13 +47,14 @@
 
 namespace
 {
+    using brulator::bench::heapBytes;
+    using brulator::bench::idleScales;
+    using brulator::bench::scaleOf;
     using brulator::snapshot::HeadlessEditor;
 
     // Everything editorPart can paint alone; "chassis" is the editor's own paint.
     const char* const parts[] { "chassis", "topNav", "hero", "spectrumPanel", "keyReadout", "shapeStrip",
                                 "lfoPanel", "stereoPanel", "footerBar", "settingsOverlay" };
-
-    float scaleOf (const benchmark::State& state) { return (float) state.range (0) / 100.0f; }
 
     /** Lets animations that start with the editor come to rest. */
     void settle (HeadlessEditor& headless)
@@ -169,13 +170,6 @@ namespace
             drag.corner->resizeEnd();
             drag.paint();
         }
-    }
-
-    /** What the process holds from malloc now, in bytes. */
-    double heapBytes()
-    {
-        const auto info = mallinfo2();
-        return (double) info.uordblks + (double) info.hblkhd;
     }
 
     void editorReopened (benchmark::State& state)
@@ -619,15 +613,6 @@ namespace
         for (const auto scale : { 100, 200 })
             for (const auto simple : { 0, 1 })
                 b->Args ({ scale, simple });
-    }
-
-    // The exact scales, and the in-between ones a drag of the corner leaves.
-    void idleScales (benchmark::internal::Benchmark* b)
-    {
-        b->ArgName ("scale");
-
-        for (const auto scale : { 75, 99, 100, 137, 150, 199, 200 })
-            b->Arg (scale);
     }
 
     void heroStates (benchmark::internal::Benchmark* b)

@@ -19,10 +19,11 @@
 
 #include "editor/PluginEditor.h"
 
+#include "EditorBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -43,6 +44,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+    using brulator::bench::idleScales;
+    using brulator::bench::scaleOf;
+
     double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
     double cpuSeconds (clockid_t clock)
@@ -250,8 +254,6 @@ namespace
         std::unique_ptr<Window> window;
     };
 
-    float scaleOf (const benchmark::State& state) { return (float) state.range (0) / 100.0f; }
-
     void setTarget (benchmark::State& state, double value, double target)
     {
         state.counters["target"] = target;
@@ -395,8 +397,7 @@ namespace
         static Memory now()
         {
             Memory m;
-            const auto info = mallinfo2();
-            m.heap = (double) info.uordblks + (double) info.hblkhd;
+            m.heap = brulator::bench::heapBytes();
 
             std::ifstream statm ("/proc/self/statm");
             double pages = 0.0, resident = 0.0;
@@ -463,14 +464,6 @@ namespace
             setTarget (state, median (rss) / mb, scaleOf (state) > 1.5f ? 12.0 : 4.0);
             state.SetIterationTime (1.0);
         }
-    }
-
-    void idleScales (benchmark::internal::Benchmark* b)
-    {
-        b->ArgName ("scale");
-
-        for (const auto scale : { 75, 99, 100, 137, 150, 199, 200 })
-            b->Arg (scale);
     }
 } // namespace
 

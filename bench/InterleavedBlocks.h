@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "StereoNoise.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,19 +9,6 @@
 
 namespace brulator::bench
 {
-    /** The same stereo white noise at -6 dBFS peak every time: what the block benchmarks play. */
-    inline juce::AudioBuffer<float> stereoNoise (int samples)
-    {
-        juce::Random random (1);
-        juce::AudioBuffer<float> noise (2, samples);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < samples; ++i)
-                noise.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-
-        return noise;
-    }
-
     /** Times the same audio in short and long blocks one after the other, so that whatever
         else the machine does weighs on both alike. Each iteration is the short run's wall time;
         the counters give ns per sample of each, their ratio on the wall clock and on the

@@ -21,8 +21,7 @@
 //     build/bench/brulator_bench --benchmark_filter='processBlock|oversampler|smallBlocks'
 //                                --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 
-#include "tools/render/OfflineRender.h"
-
+#include "BenchProcessors.h"
 #include "InterleavedBlocks.h"
 
 #include <benchmark/benchmark.h>
@@ -46,26 +45,6 @@ namespace
     double secondsSince (Clock::time_point begin)
     {
         return std::chrono::duration<double> (Clock::now() - begin).count();
-    }
-
-    std::unique_ptr<brulator::BrulatorProcessor> makeProcessor (int quality, int patch, int preparedBlock)
-    {
-        auto processor = std::make_unique<brulator::BrulatorProcessor>();
-        brulator::render::setParameter (*processor, "oversample", (float) quality);
-
-        if (patch >= 1)
-            brulator::render::setParameter (*processor, "brule", 100.0f);
-
-        if (patch >= 2)
-            for (auto [id, value] : { std::pair { "pitch", -7.0f }, { "pitchMode", 2.0f }, { "pitchBlend", 100.0f },
-                                      { "scatterOn", 1.0f }, { "scatterAmt", 70.0f }, { "width", 150.0f },
-                                      { "bassMono", 120.0f }, { "lfoFreqOn", 1.0f }, { "lfoVolOn", 1.0f },
-                                      { "lfoPanOn", 1.0f }, { "lfoBruleOn", 1.0f }, { "lfoRate", 7.0f } })
-                brulator::render::setParameter (*processor, id, value);
-
-        processor->setRateAndBufferSizeDetails (sampleRate, preparedBlock);
-        processor->prepareToPlay (sampleRate, preparedBlock);
-        return processor;
     }
 
     /** The framework's oversampler of a quality, which the chain's own reproduces bit for bit:
@@ -93,7 +72,7 @@ namespace
         const auto quality = (int) state.range (0);
         const auto patch = (int) state.range (1);
 
-        auto processor = makeProcessor (quality, patch, blockSize);
+        auto processor = brulator::bench::makeProcessor (quality, patch, blockSize);
         auto oversampler = makeOversampler (quality);
         const auto noise = brulator::bench::stereoNoise (blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize), bare (2, blockSize);
@@ -158,8 +137,8 @@ namespace
 
     void smallBlocks (benchmark::State& state)
     {
-        auto small = makeProcessor (1, 0, smallBlockSize);
-        auto large = makeProcessor (1, 0, blockSize);
+        auto small = brulator::bench::makeProcessor (1, 0, smallBlockSize);
+        auto large = brulator::bench::makeProcessor (1, 0, blockSize);
         const auto noise = brulator::bench::stereoNoise (blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;

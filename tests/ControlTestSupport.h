@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -39,6 +41,53 @@ struct HostRecorder : juce::AudioProcessorListener
     }
 
     std::vector<int> changes, begins, ends;
+};
+
+/** A host wrapper's listener as the audio thread may call it: what each parameter was told
+    last, and how often. It only stores into atomics, so it neither allocates nor locks. */
+struct WrapperEar : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (juce::isPositiveAndBelow (index, params::numParams))
+        {
+            told[(size_t) index].store (value);
+            times[(size_t) index].fetch_add (1);
+        }
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void forget()
+    {
+        for (auto& count : times)
+            count.store (0);
+    }
+
+    /** The rows told exactly once and with the value the processor holds, as one line. */
+    juce::String rowsToldOnceAsHeld (BrulatorProcessor& processor) const
+    {
+        juce::StringArray rows;
+
+        for (int row = 0; row < params::numParams; ++row)
+            if (times[(size_t) row].load() == 1 && told[(size_t) row].load() == processor.getParameters()[row]->getValue())
+                rows.add (params::paramTable[(size_t) row].id);
+
+        return rows.joinIntoString (" ");
+    }
+
+    int timesTold() const
+    {
+        int total = 0;
+
+        for (const auto& count : times)
+            total += count.load();
+
+        return total;
+    }
+
+    std::array<std::atomic<float>, params::numParams> told {};
+    std::array<std::atomic<int>, params::numParams> times {};
 };
 
 /** A processor with an empty undo history, its UI context and a host recorder. The animation

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,26 +69,48 @@ inline void makeFifo (const std::string& path)
     ASSERT_EQ (mkfifo (path.c_str(), 0600), 0) << path;
 }
 
+/** Whether the path is (still) a named pipe. */
+inline bool isFifo (const std::string& path)
+{
+    struct stat info {};
+    return ::stat (path.c_str(), &info) == 0 && S_ISFIFO (info.st_mode);
+}
+
 /** The folder's last change, to the nanosecond: whether anything was made or removed in it. */
 inline std::filesystem::file_time_type lastChangeOf (const std::string& folder)
 {
     return std::filesystem::last_write_time (folder);
 }
 
-/** Sets HOME for its lifetime, then puts the one before back. */
-struct ScopedHome
+/** Sets an environment variable for its lifetime, then puts the old value (or none) back. */
+struct ScopedVariable
 {
-    explicit ScopedHome (const std::string& home)
+    ScopedVariable (const char* variableName, const std::string& value) : name (variableName)
     {
-        if (const auto* old = std::getenv ("HOME"))
+        if (const auto* old = std::getenv (name))
             previous = old;
 
-        setenv ("HOME", home.c_str(), 1);
+        setenv (name, value.c_str(), 1);
     }
 
-    ~ScopedHome() { setenv ("HOME", previous.c_str(), 1); }
+    ~ScopedVariable()
+    {
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
+    }
 
-    std::string previous;
+    const char* name;
+    std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedVariable)
+};
+
+/** Sets HOME for its lifetime, then puts the one before back. */
+struct ScopedHome : ScopedVariable
+{
+    explicit ScopedHome (const std::string& home) : ScopedVariable ("HOME", home) {}
 };
 
 /** Runs `action` and tells whether it waited on any of the named pipes: after a few seconds

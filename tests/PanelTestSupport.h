@@ -69,53 +69,6 @@ inline juce::Image render (juce::Component& component, float scale = 1.0f)
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
-/** Records the repaints of a component for as long as it lives. While it watches, the
-    component paints nothing of its own: render only after the watch has ended. */
-class RepaintWatch
-{
-public:
-    explicit RepaintWatch (juce::Component& componentToWatch) : component (componentToWatch)
-    {
-        component.setCachedComponentImage (recorder);   // the component owns it from here on
-        recorder->areas.clear();
-    }
-
-    ~RepaintWatch() { component.setCachedComponentImage (nullptr); }
-
-    const std::vector<std::optional<juce::Rectangle<int>>>& areas() const { return recorder->areas; }
-    void clear() { recorder->areas.clear(); }
-    bool none() const { return recorder->areas.empty(); }
-
-    /** Whether the whole component was repainted. */
-    bool whole() const
-    {
-        return std::any_of (areas().begin(), areas().end(), [] (const auto& a) { return ! a.has_value(); });
-    }
-
-    /** Everything the repaints covered, in the component's coordinates. */
-    juce::RectangleList<int> region() const
-    {
-        juce::RectangleList<int> covered;
-
-        for (const auto& a : areas())
-            covered.add (a.value_or (component.getLocalBounds()));
-
-        return covered;
-    }
-
-    /** Whether any repaint covered the area (a whole repaint covers everything). */
-    bool covered (juce::Rectangle<int> area) const
-    {
-        return std::any_of (areas().begin(), areas().end(), [area] (const auto& a) { return ! a.has_value() || a->contains (area); });
-    }
-
-private:
-    juce::Component& component;
-    RepaintRecorder* recorder = new RepaintRecorder();
-
-    JUCE_DECLARE_NON_COPYABLE (RepaintWatch)
-};
-
 /** Whether a knob's value arc passes through normalised value t: the arc's pixel there is in the
     ember hue. The knob's square is its smaller side, shrunk by the face inset. */
 inline bool valueArcAt (juce::Component& knob, float t, float faceInset = 0.0f)

@@ -982,24 +982,6 @@ TEST (Hosting, Lv2SendsEveryValueAfterActivationARestoreAndAProgramChange)
     plugin->releaseResources();
 }
 
-int main (int argc, char** argv)
-{
-    // The plug-ins under test write nothing into the real home folder and reach no network.
-    const auto home = juce::File::createTempFile ("brulator-host-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("BRULATOR_UPDATE_HOST", "", 1);
-
-    // A bare virtual display lacks window-manager atoms; a host tolerates the errors.
-    brulator::test::tolerateXErrors();
-
-    const juce::ScopedJuceInitialiser_GUI juce;
-    testing::InitGoogleTest (&argc, argv);
-    const auto result = RUN_ALL_TESTS();
-    home.deleteRecursively();
-    return result;
-}
-
 TEST (Hosting, Vst3HostNeitherCrashesNorHangsOnHostileUserFiles)
 {
     // A preset file name that is not UTF-8, and a named pipe for the interface file: JUCE's host
@@ -1026,7 +1008,23 @@ TEST (Hosting, Vst3HostNeitherCrashesNorHangsOnHostileUserFiles)
     });
 
     EXPECT_FALSE (blocked) << "waited on the named pipe";
-    struct stat info {};
-    ASSERT_EQ (::stat (pipe.c_str(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode)) << "not replaced";
+    EXPECT_TRUE (brulator::test::isFifo (pipe)) << "not replaced";
+}
+
+int main (int argc, char** argv)
+{
+    // The plug-ins under test write nothing into the real home folder and reach no network.
+    const auto home = juce::File::createTempFile ("brulator-host-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("BRULATOR_UPDATE_HOST", "", 1);
+
+    // A bare virtual display lacks window-manager atoms; a host tolerates the errors.
+    brulator::test::tolerateXErrors();
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    testing::InitGoogleTest (&argc, argv);
+    const auto result = RUN_ALL_TESTS();
+    home.deleteRecursively();
+    return result;
 }

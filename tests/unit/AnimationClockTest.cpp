@@ -15,7 +15,7 @@ using namespace brulator::ui;
 namespace
 {
     using test::HandClock;
-    using test::RepaintRecorder;
+    using test::RepaintWatch;
 
     struct Probe : AnimatedComponent
     {
@@ -169,14 +169,13 @@ struct RecordedProbe
     {
         probe.setBounds (0, 0, 40, 40);
         probe.setVisible (true);
-        probe.setCachedComponentImage (recorder);
-        recorder->areas.clear();
+        watch.clear();
     }
 
     HandClock clock;
     AnimationManager manager { clock.source() };
     Probe probe { manager };
-    RepaintRecorder* recorder = new RepaintRecorder();   // owned by the probe
+    RepaintWatch watch { probe };
 };
 
 TEST (AnimationClock, RepaintsOnlyTheVisiblePartOfTheRegion)
@@ -195,15 +194,15 @@ TEST (AnimationClock, RepaintsOnlyTheVisiblePartOfTheRegion)
         RecordedProbe watched;
         auto& manager = watched.manager;
         auto& probe = watched.probe;
-        auto* recorder = watched.recorder;
+        auto& watch = watched.watch;
         probe.region = c.region;
 
         manager.timerCallback();
-        EXPECT_TRUE (recorder->areas.empty()) << "no repaint without a change";
+        EXPECT_TRUE (watch.none()) << "no repaint without a change";
 
         probe.wantsRepaint = true;
         manager.timerCallback();
-        EXPECT_EQ (recorder->areas, c.expected) << c.region.toString();
+        EXPECT_EQ (watch.areas(), c.expected) << c.region.toString();
     }
 }
 
@@ -224,13 +223,13 @@ TEST (AnimationClock, ScatteredRegionsRepaintEachVisiblePartInsteadOfTheRegion)
         RecordedProbe watched;
         auto& manager = watched.manager;
         auto& probe = watched.probe;
-        auto* recorder = watched.recorder;
+        auto& watch = watched.watch;
         probe.region = { 0, 0, 40, 40 };   // not used while the regions are given
         probe.scattered = c.regions;
         probe.wantsRepaint = true;
 
         manager.timerCallback();
-        EXPECT_EQ (recorder->areas, c.expected) << c.name;
+        EXPECT_EQ (watch.areas(), c.expected) << c.name;
     }
 }
 

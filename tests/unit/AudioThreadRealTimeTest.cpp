@@ -2,6 +2,7 @@
 // mutex locks made by a thread while it is inside processBlock (or, for the editor's own
 // thirty-times-a-second work, inside the spectrum panel's analysis step).
 
+#include "ControlTestSupport.h"
 #include "SignalTools.h"
 #include "TestEnvironment.h"
 #include "panels/SpectrumPanel.h"
@@ -158,14 +159,6 @@ TEST (AudioThread, ProcessingNeitherAllocatesNorLocks)
 
 TEST (AudioThread, TellingTheHostEveryValueNeitherAllocatesNorLocks)
 {
-    // A host wrapper's listener as the audio thread may call it: it keeps each value in a slot.
-    struct WrapperEar : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { told.fetch_add (1); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        std::atomic<int> told { 0 };
-    };
-
     BrulatorProcessor donor;
     donor.setCurrentProgram (11);
     juce::MemoryBlock state;
@@ -173,7 +166,7 @@ TEST (AudioThread, TellingTheHostEveryValueNeitherAllocatesNorLocks)
 
     BrulatorProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    WrapperEar ear;
+    test::WrapperEar ear;   // a host wrapper's listener as the audio thread may call it
     processor.addListener (&ear);
 
     // A restore and a program change each have the next block tell every value.
@@ -190,7 +183,7 @@ TEST (AudioThread, TellingTheHostEveryValueNeitherAllocatesNorLocks)
     for (const auto& change : changes)
     {
         change();
-        ear.told = 0;
+        ear.forget();
 
         std::thread audioThread ([&]
         {
@@ -201,7 +194,7 @@ TEST (AudioThread, TellingTheHostEveryValueNeitherAllocatesNorLocks)
         });
 
         audioThread.join();
-        EXPECT_EQ (ear.told.load(), params::numParams);
+        EXPECT_EQ (ear.timesTold(), params::numParams);
     }
 
     processor.removeListener (&ear);

@@ -134,9 +134,7 @@ TEST_P (ChassisAtScale, ListenAndScatterLightUpWithTheirSwitches)
         setPlain (f.processor, "delta", 1.0f);
         setPlain (f.processor, "scatterOn", 1.0f);
         EXPECT_FALSE (watch.whole()) << "a switch repaints its captions, not the whole editor";
-
-        for (const auto& a : watch.areas())
-            repainted.add (a.value_or (f.editor->getLocalBounds()));
+        repainted = watch.region();
     }
 
     snapshot::paintAreas (*f.editor, shown, repainted);

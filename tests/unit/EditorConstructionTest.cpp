@@ -37,12 +37,6 @@ namespace
         return param.convertFrom0to1 (param.getValue());
     }
 
-    /** A repaint of the whole editor, as opposed to a child repainting its own area. */
-    bool wholeEditorRepainted (const test::RepaintRecorder& recorder)
-    {
-        return std::any_of (recorder.areas.begin(), recorder.areas.end(), [] (const auto& a) { return ! a.has_value(); });
-    }
-
     void setPlain (BrulatorProcessor& p, const char* id, float value)
     {
         auto& param = parameter (p, id);
@@ -355,36 +349,38 @@ TEST (EditorConstruction, UpdateNoticeRepaintsEveryOpenEditorAndClosingOneKeepsT
 {
     auto& updates = UpdateCheck::getInstance();
     EditorFixture first, second;
-    std::vector<test::RepaintRecorder*> recorders;
+    std::optional<test::RepaintWatch> watches[2];   // each ends before its editor closes
 
-    for (auto* fixture : { &first, &second })
+    const auto watchOpened = [&] (size_t editor, EditorFixture& fixture)
     {
-        fixture->open();
-        recorders.push_back (new test::RepaintRecorder());   // owned by the editor
-        fixture->editor->setCachedComponentImage (recorders.back());
-        fixture->editor->setVisible (true);
-    }
+        fixture.open();
+        watches[editor].emplace (*fixture.editor);
+        fixture.editor->setVisible (true);
+    };
+
+    watchOpened (0, first);
+    watchOpened (1, second);
 
     const auto told = [&] (size_t editor)
     {
-        recorders[editor]->areas.clear();
+        watches[editor]->clear();
         updates.announce();
-        return wholeEditorRepainted (*recorders[editor]);
+        return watches[editor]->whole();
     };
 
     EXPECT_TRUE (told (0)) << "the editor opened first";
     EXPECT_TRUE (told (1)) << "the editor opened last";
 
     // Closing the last one leaves the first one told, and the other way round.
+    watches[1].reset();
     second.close();
     EXPECT_TRUE (told (0));
-    second.open();
-    recorders[1] = new test::RepaintRecorder();
-    second.editor->setCachedComponentImage (recorders[1]);
-    second.editor->setVisible (true);
+    watchOpened (1, second);
+    watches[0].reset();
     first.close();
     EXPECT_TRUE (told (1));
 
+    watches[1].reset();
     second.close();
     updates.announce();   // nobody is left to tell
 }

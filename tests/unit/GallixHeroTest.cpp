@@ -414,8 +414,7 @@ TEST (HeroRepaints, AskedOnlyWhenTheDialsOwnPictureChanges)
     for (const auto& c : cases)
     {
         PanelFixture f;
-        const auto savedMotion = ThemeManager::getInstance().reduceMotion;
-        ThemeManager::getInstance().reduceMotion = c.reduceMotion;
+        const juce::ScopedValueSetter<bool> motion (ThemeManager::getInstance().reduceMotion, c.reduceMotion);
         f.setFromHost (params::rowBrule, c.brule);
         GallixHero hero (f.context, f.visual());
         hero.setBounds (0, 0, 260, 260);
@@ -439,8 +438,6 @@ TEST (HeroRepaints, AskedOnlyWhenTheDialsOwnPictureChanges)
             EXPECT_TRUE (area->contains (HeroPainter::motionArea (hero.paintValues()))) << c.name;
             EXPECT_FALSE (area->intersects (valueStrip)) << c.name;
         }
-
-        ThemeManager::getInstance().reduceMotion = savedMotion;
     }
 }
 
@@ -465,14 +462,7 @@ TEST (HeroRepaints, WhatTheMotionMovesLiesInItsArea)
         const auto before = paintAt (0.1f, 0.4f);
         const auto after = paintAt (0.1f + 1.0f / 36.0f, 0.45f);
         const auto area = HeroPainter::motionArea (HeroPaintValues::compute (260, 260, intensity, 0.0f, 0.0f, 24, colours));
-        int outside = 0;
-
-        for (int y = 0; y < 260; ++y)
-            for (int x = 0; x < 260; ++x)
-                if (! area.contains (x, y) && before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                    ++outside;
-
-        EXPECT_EQ (outside, 0) << intensity;
+        EXPECT_EQ (differingPixelsOutside (before, after, juce::RectangleList<int> (area)), 0) << intensity;
         EXPECT_GT (largestDifference (before, after), 8) << "the motion moved";
     }
 }

@@ -61,12 +61,6 @@ namespace
                 break;
         }
     }
-
-    bool isFifo (const std::string& path)
-    {
-        struct stat info {};
-        return ::stat (path.c_str(), &info) == 0 && S_ISFIFO (info.st_mode);
-    }
 } // namespace
 
 TEST (HostileFolders, NeitherCrashNorHangNorStallTheProcessorOrTheEditor)
@@ -143,7 +137,7 @@ TEST (HostileFolders, NeitherCrashNorHangNorStallTheProcessorOrTheEditor)
         switch (c.interface)
         {
             case Interface::pipe:
-                EXPECT_TRUE (isFifo (at.interface)) << "not replaced";
+                EXPECT_TRUE (test::isFifo (at.interface)) << "not replaced";
                 break;
             case Interface::folder:
                 EXPECT_EQ (test::readRaw (at.interface + "/keep"), "x");

@@ -142,9 +142,7 @@ TEST (InterfaceSettings, APipeOrAFolderInTheFilesPlaceIsLeftAloneAtOnce)
 
     EXPECT_EQ (test::lastChangeOf (folderPath), before);
     EXPECT_TRUE (occupied.getChildFile ("keep").existsAsFile());
-    struct stat info {};
-    ASSERT_EQ (::stat (pipe.c_str(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (test::isFifo (pipe));
 }
 
 TEST (InterfaceSettings, DefaultFileLiesInTheApplicationDataFolder)

@@ -13,29 +13,7 @@ namespace brulator
 namespace
 {
     using test::RawFolder;
-
-    /** Sets an environment variable for its lifetime, then puts the old value (or none) back. */
-    struct ScopedVariable
-    {
-        ScopedVariable (const char* variableName, const std::string& value) : name (variableName)
-        {
-            if (const auto* old = std::getenv (name))
-                previous = old;
-
-            setenv (name, value.c_str(), 1);
-        }
-
-        ~ScopedVariable()
-        {
-            if (previous.has_value())
-                setenv (name, previous->c_str(), 1);
-            else
-                unsetenv (name);
-        }
-
-        const char* name;
-        std::optional<std::string> previous;
-    };
+    using test::ScopedVariable;
 } // namespace
 
 TEST (OutsideBytes, OnlyStrictUtf8IsText)

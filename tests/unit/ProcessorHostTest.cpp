@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "StateTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -179,53 +180,6 @@ TEST (ProcessorHost, HostHearsProgramChangesAndRestoresOnTheMessageThread)
 
 namespace
 {
-    /** A host wrapper's listener as the audio thread may call it: what each parameter was told
-        last, and how often. */
-    struct WrapperEar : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            if (juce::isPositiveAndBelow (index, params::numParams))
-            {
-                told[(size_t) index].store (value);
-                times[(size_t) index].fetch_add (1);
-            }
-        }
-
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        void forget()
-        {
-            for (auto& count : times)
-                count.store (0);
-        }
-
-        /** The rows told exactly once and with the value the processor holds, as one line. */
-        juce::String rowsToldOnceAsHeld (BrulatorProcessor& processor) const
-        {
-            juce::StringArray rows;
-
-            for (int row = 0; row < params::numParams; ++row)
-                if (times[(size_t) row].load() == 1 && told[(size_t) row].load() == processor.getParameters()[row]->getValue())
-                    rows.add (params::paramTable[(size_t) row].id);
-
-            return rows.joinIntoString (" ");
-        }
-
-        int timesTold() const
-        {
-            int total = 0;
-
-            for (const auto& count : times)
-                total += count.load();
-
-            return total;
-        }
-
-        std::array<std::atomic<float>, params::numParams> told {};
-        std::array<std::atomic<int>, params::numParams> times {};
-    };
-
     void processOneBlock (BrulatorProcessor& processor)
     {
         juce::AudioBuffer<float> buffer (2, 256);
@@ -279,7 +233,7 @@ TEST (ProcessorHost, TellsTheHostEveryValueFromTheBlockAfterActivationARestoreOr
         BrulatorProcessor processor;
         processor.prepareToPlay (48000.0, 256);
         processor.getSession().setSlot (1, donor.getSession().captureSlot());
-        WrapperEar ear;
+        test::WrapperEar ear;
         processor.addListener (&ear);
         processOneBlock (processor);
 

@@ -673,15 +673,10 @@ namespace
         return noise;
     }
 
-    void processAll (BrulatorProcessor& processor, juce::AudioBuffer<float>& audio, int start = 0)
+    void processAll (BrulatorProcessor& processor, juce::AudioBuffer<float>& audio)
     {
         juce::MidiBuffer midi;
-
-        for (int i = start; i < audio.getNumSamples(); i += blockSize)
-        {
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, i, juce::jmin (blockSize, audio.getNumSamples() - i));
-            processor.processBlock (view, midi);
-        }
+        processInBlocks (audio, blockSize, [&] (auto& block) { processor.processBlock (block, midi); });
     }
 } // namespace
 

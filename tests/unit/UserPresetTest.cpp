@@ -334,9 +334,7 @@ TEST_F (UserPresets, APipeInThePresetFolderIsNeitherWaitedOnNorReplaced)
     }));
 
     EXPECT_EQ (snapshotOf (processor), before);
-    struct stat info {};
-    ASSERT_EQ (::stat (pipe.c_str(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode)) << "not replaced by a preset file";
+    EXPECT_TRUE (test::isFifo (pipe)) << "not replaced by a preset file";
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ "Pipe.brule" }));
 }
 
